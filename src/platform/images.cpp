@@ -1,0 +1,177 @@
+// Pictures held by handle. Each keeps, beside its pixels, the runs of pixels that are not the
+// key colour, so colour-keyed drawing copies whole runs instead of testing every pixel.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/bmp.h"
+#include "platform/host.h"
+#include "platform/screen_state.h"
+
+namespace platform {
+
+namespace {
+
+struct Run {
+    int16_t row;
+    int16_t start;
+    int16_t length;
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Pixel> pixels;
+    std::vector<Run> runs;
+};
+
+// Slot i holds handle i + 1; a released slot stays empty, so a stale handle draws nothing.
+std::vector<std::unique_ptr<Picture>> pictures;
+
+Picture* pictureFor(Image image) {
+    if (image.id < 1 || size_t(image.id) > pictures.size()) {
+        return nullptr;
+    }
+    return pictures[image.id - 1].get();
+}
+
+bool isKey(Pixel p) { return (p & 0x00FFFFFF) == (keyColour & 0x00FFFFFF); }
+
+void findRuns(Picture& picture) {
+    picture.runs.clear();
+    for (int y = 0; y < picture.height; ++y) {
+        const Pixel* row = &picture.pixels[size_t(y) * picture.width];
+        int x = 0;
+        while (x < picture.width) {
+            while (x < picture.width && isKey(row[x])) {
+                ++x;
+            }
+            int start = x;
+            while (x < picture.width && !isKey(row[x])) {
+                ++x;
+            }
+            if (x > start) {
+                picture.runs.push_back({int16_t(y), int16_t(start), int16_t(x - start)});
+            }
+        }
+    }
+}
+
+// The file's bytes, mapped rather than read, so a huge file costs no memory of ours.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        int fd = ::open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            return;
+        }
+        struct stat info;
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+            void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (mapped != MAP_FAILED) {
+                data_ = static_cast<const unsigned char*>(mapped);
+                size_ = size_t(info.st_size);
+            }
+        }
+        ::close(fd);
+    }
+    ~MappedFile() {
+        if (data_) {
+            ::munmap(const_cast<unsigned char*>(data_), size_);
+        }
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const unsigned char* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    const unsigned char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+}  // namespace
+
+Image createImage(int width, int height) {
+    if (!screenIsOpen() || width < 1 || height < 1 || width > 4096 || height > 4096) {
+        return {};
+    }
+    auto picture = std::make_unique<Picture>();
+    picture->width = width;
+    picture->height = height;
+    picture->pixels.assign(size_t(width) * height, keyColour);
+    pictures.push_back(std::move(picture));
+    return Image{int32_t(pictures.size())};
+}
+
+int loadBmp(const std::string& path, Image image) {
+    Picture* picture = pictureFor(image);
+    std::string file = dataPath(path);
+    if (!picture || file.empty()) {
+        return -1;
+    }
+    MappedFile bytes(file);
+    if (!bytes.data()) {
+        return -1;
+    }
+    bool accepted = decodeBmp(bytes.data(), bytes.size(), picture->pixels.data(), picture->width,
+                              picture->height);
+    findRuns(*picture);
+    return accepted ? 0 : -1;
+}
+
+void releaseImage(Image image) {
+    if (pictureFor(image)) {
+        pictures[image.id - 1].reset();
+    }
+}
+
+int drawImage(Image image, double x, double y) {
+    const Picture* picture = pictureFor(image);
+    if (!picture || !screenIsOpen()) {
+        return -1;
+    }
+    long left = std::lround(x);
+    long top = std::lround(y);
+    if (left >= screenWidth || top >= screenHeight || left + picture->width <= 0 ||
+        top + picture->height <= 0) {
+        return 0;
+    }
+    DrawingOn guard;
+    Pixel* page = drawingPage();
+    const Pixel* source = picture->pixels.data();
+    for (const Run& run : picture->runs) {
+        long py = top + run.row;
+        long from = std::max<long>(left + run.start, 0);
+        long to = std::min<long>(left + run.start + run.length, screenWidth);
+        if (py < 0 || py >= screenHeight || from >= to) {
+            continue;
+        }
+        std::memcpy(page + py * screenWidth + from,
+                    source + size_t(run.row) * picture->width + (from - left),
+                    sizeof(Pixel) * size_t(to - from));
+    }
+    return 0;
+}
+
+int liveImageCount() {
+    return int(std::count_if(pictures.begin(), pictures.end(),
+                             [](const auto& picture) { return picture != nullptr; }));
+}
+
+const Pixel* imagePixels(Image image) {
+    const Picture* picture = pictureFor(image);
+    return picture ? picture->pixels.data() : nullptr;
+}
+
+void resetImages() { pictures.clear(); }
+
+}  // namespace platform

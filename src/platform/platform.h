@@ -1,0 +1,89 @@
+// The game's only doorway to the machine: screen pages, text, pictures, input, clock,
+// randomness and data files. Nothing here names the window library.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace platform {
+
+using Pixel = uint32_t;  // 0xAARRGGBB
+
+constexpr int screenWidth = 640;
+constexpr int screenHeight = 480;
+
+constexpr Pixel keyColour = 0xFFFF00FF;  // colour-keyed drawing skips its red, green and blue
+constexpr Pixel white = 0xFFFFFFFF;
+constexpr Pixel black = 0xFF000000;
+
+constexpr int scanEscape = 1;
+
+// A picture held by the platform; id 0 is the empty handle, which draws nothing.
+struct Image {
+    int32_t id = 0;
+};
+
+struct MouseState {
+    int x = -1;
+    int y = -1;
+    int buttons = -1;  // bits: 1 left, 2 right, 4 middle, 8 and 16 the extra two; -1 when inactive
+};
+
+// Screen. Opens both pages black with page 0 shown and drawn on; returns 0 on success.
+int openScreen(int width, int height, int bitsPerPixel, int pages, int flags, int refreshRate);
+void setPages(int drawPage, int shownPage);
+void copyPage();  // the drawing page onto the shown page, whole, under the page lock
+void printLine(const std::string& text);  // console text at the cursor, then the next text row
+void drawText(int x, int y, const std::string& text, Pixel colour = white);  // glyph pixels only
+void fillRect(int x1, int y1, int x2, int y2, Pixel colour);  // both corners included
+
+// Pictures.
+Image createImage(int width, int height);  // filled with the key colour; empty without a screen
+int loadBmp(const std::string& path, Image image);  // 0 when the file filled the picture
+void releaseImage(Image image);
+int drawImage(Image image, double x, double y);  // colour-keyed, clipped to the page
+
+// Input, kept by the window side; every read is one consistent value.
+bool keyHeld(int scanCode);
+std::string readKey();  // empty when the queue is empty; byte 255 + code for keys that type nothing
+MouseState readMouse();
+
+// Time.
+double clockSeconds();                // monotonic, high resolution
+void waitUntil(double deadline);      // returns once clockSeconds() >= deadline, without holding a core
+void pause(double seconds);           // a short rest between polls
+
+// Randomness: a 32-bit seed, outputs 0 to 32767.
+void seedRandom(int32_t seed);
+int nextRandom();
+
+// Data files, named as the game names them ("data\\map.txt", "Data\\t0.bmp"): every such name
+// reaches the one data folder in the working directory, whatever the letter case.
+std::string dataPath(const std::string& name);  // empty when the name does not lie in that folder
+
+// Reads a data file in text mode: CR LF comes out as LF, and a byte 26 ends the readable text.
+class TextFile {
+public:
+    TextFile() = default;
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    ~TextFile();
+
+    bool open(const std::string& name);
+    bool isOpen() const { return file_ != nullptr; }
+    int get();   // the next byte, or -1 at the end of the readable text
+    int peek();  // the next byte without taking it, or -1
+    void close();
+
+private:
+    bool fill();
+
+    std::FILE* file_ = nullptr;
+    unsigned char buffer_[65536];
+    size_t length_ = 0;
+    size_t position_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// The clock and the waits. Waits sleep most of the way and poll only the last moment, so a game
+// that waits out each frame does not hold a core; tests swap in a clock that moves only on waits.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/host.h"
+#include "platform/screen_state.h"
+#include "platform/timing_state.h"
+
+namespace platform {
+
+namespace {
+
+// How close to a deadline a wait stops sleeping and starts polling: above the usual
+// oversleep of a timed sleep, well below a frame.
+constexpr double pollMargin = 0.001;
+
+bool virtualClock = false;
+double virtualNow = 0;
+std::function<void()> pollHook;
+
+double realSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void runPollHook() {
+    if (pollHook) {
+        pollHook();
+    }
+}
+
+double clockSeconds() {
+    runPollHook();
+    return virtualClock ? virtualNow : realSeconds();
+}
+
+void waitUntil(double deadline) {
+    if (virtualClock) {
+        virtualNow = std::max(virtualNow, deadline);
+        runPollHook();
+        return;
+    }
+    for (double now = realSeconds(); now < deadline; now = realSeconds()) {
+        double left = deadline - now;
+        if (left > pollMargin) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(left - pollMargin));
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+void pause(double seconds) {
+    if (virtualClock) {
+        virtualNow += std::max(seconds, 0.0);
+        runPollHook();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+void useVirtualClock(double start) {
+    virtualClock = true;
+    virtualNow = start;
+}
+
+void useRealClock() { virtualClock = false; }
+
+double virtualTime() { return virtualNow; }
+
+void setPollHook(std::function<void()> hook) { pollHook = std::move(hook); }
+
+void resetTiming() {
+    virtualClock = false;
+    virtualNow = 0;
+    pollHook = nullptr;
+}
+
+}  // namespace platform

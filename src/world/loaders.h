@@ -1,0 +1,7 @@
+// Reading the three text files of the data folder into the world state, once, at start.
+#pragma once
+
+// Prints " - Loading map...", reads the start point and the map rows, then the enemy positions.
+void loadMap();
+// Prints " - Loading enemies...", reads the kinds and has each kind's picture loaded.
+void loadEnemyKinds();

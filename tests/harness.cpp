@@ -1,0 +1,179 @@
+// The headless harness: fresh state per case, page 0 read back, fixtures and scripted input.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+namespace harness {
+
+const std::string keyUp = "\xFFH", keyDown = "\xFFP", keyLeft = "\xFFK", keyRight = "\xFFM",
+                  keySpace = " ", keyClose = "\xFFk";
+
+void resetAll() {
+    resetWorld();
+    platform::resetPlatform();
+    platform::useVirtualClock(0);
+    platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+}
+
+Pixel pixel(int x, int y) { return platform::pagePixels(0)[y * platform::screenWidth + x]; }
+
+uint32_t rgb(int x, int y) { return pixel(x, y) & 0x00FFFFFF; }
+
+uint64_t pageHash() {
+    const Pixel* page = platform::pagePixels(0);
+    uint64_t hash = 1469598103934665603ull;
+    for (int i = 0; i < platform::screenWidth * platform::screenHeight; ++i) {
+        hash = (hash ^ (page[i] & 0x00FFFFFF)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+std::vector<unsigned char> bmpFile(const std::vector<Pixel>& pixels, int width, int height) {
+    int rowBytes = (width * 3 + 3) & ~3;
+    uint32_t dataSize = uint32_t(rowBytes) * uint32_t(height);
+    std::vector<unsigned char> file(54 + dataSize, 0);
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, dataSize);
+    for (int y = 0; y < height; ++y) {
+        size_t row = 54 + size_t(height - 1 - y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            Pixel p = pixels[size_t(y) * width + x];
+            file[row + x * 3 + 0] = static_cast<unsigned char>(p);
+            file[row + x * 3 + 1] = static_cast<unsigned char>(p >> 8);
+            file[row + x * 3 + 2] = static_cast<unsigned char>(p >> 16);
+        }
+    }
+    return file;
+}
+
+void writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+void writePage(const std::string& path) {
+    const Pixel* page = platform::pagePixels(0);
+    writeFile(path, bmpFile(std::vector<Pixel>(page, page + platform::screenWidth *
+                                                                 platform::screenHeight),
+                            platform::screenWidth, platform::screenHeight));
+}
+
+std::string dumpPage() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "page";
+    for (char& c : name) {
+        if (c == '/') {
+            c = '_';
+        }
+    }
+    auto path = std::filesystem::temp_directory_path() / (name + ".bmp");
+    writePage(path.string());
+    return "page 0 written to " + path.string();
+}
+
+std::vector<Pixel> solidPicture(Pixel colour) { return std::vector<Pixel>(32 * 32, colour); }
+
+DataFolder::DataFolder() : previous_(std::filesystem::current_path()) {
+    std::random_device entropy;
+    root_ = std::filesystem::temp_directory_path() /
+            ("game-test-" + std::to_string(entropy()) + std::to_string(entropy()));
+    std::filesystem::create_directories(root_ / "data");
+    std::filesystem::current_path(root_);
+}
+
+DataFolder::~DataFolder() {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+}
+
+void DataFolder::file(const std::string& name, const std::string& content) {
+    writeFile(path() / name, content);
+}
+
+void DataFolder::picture(const std::string& name, Pixel colour) {
+    picture(name, solidPicture(colour));
+}
+
+void DataFolder::picture(const std::string& name, const std::vector<Pixel>& pixels, int width,
+                         int height) {
+    writeFile(path() / name, bmpFile(pixels, width, height));
+}
+
+Script& Script::at(double time, std::function<void()> action) {
+    events_.emplace(time, std::move(action));
+    return *this;
+}
+
+Script& Script::keyAtFrame(int frame, const std::string& text) {
+    return at(frameTime(frame), [text] { platform::postKey(text); });
+}
+
+Script& Script::holdKeyAtFrame(int frame, int scanCode, bool down) {
+    return at(frameTime(frame), [scanCode, down] { platform::setKeyHeld(scanCode, down); });
+}
+
+Script& Script::escAtFrame(int frame) { return holdKeyAtFrame(frame, platform::scanEscape); }
+
+Script& Script::mouseAt(double time, platform::MouseState mouse) {
+    return at(time, [mouse] { platform::setMouse(mouse); });
+}
+
+Script& Script::clickAt(double time, int x, int y, int buttons) {
+    mouseAt(time, {x, y, buttons});
+    return mouseAt(time + 0.05, {x, y, 0});
+}
+
+Script& Script::atFrame(int frame, std::function<void()> action) {
+    return at(frameTime(frame), std::move(action));
+}
+
+Script::~Script() {
+    if (installed_) {
+        platform::setPollHook(nullptr);
+    }
+}
+
+void Script::install(double limit) {
+    limit_ = start_ + limit;
+    installed_ = true;
+    platform::setPollHook([this] { apply(); });
+}
+
+void Script::apply() {
+    double now = platform::virtualTime();
+    while (!events_.empty() && events_.begin()->first <= now) {
+        auto action = std::move(events_.begin()->second);
+        events_.erase(events_.begin());
+        action();
+    }
+    if (now > limit_ && !overran_) {
+        overran_ = true;
+        ADD_FAILURE() << "the game ran past its script's time limit";
+        platform::setKeyHeld(platform::scanEscape, true);
+        platform::setMouse({50, 104, 1});
+    }
+}
+
+}  // namespace harness
