@@ -1,0 +1,199 @@
+// The in-memory platform as the game relies on it: pages, text, fills, keyed pictures, the key
+// queue, the clock stand-in and the generator.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "harness.h"
+#include "platform/host.h"
+
+using namespace harness;
+
+namespace {
+
+class PlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override { resetAll(); }
+};
+
+TEST_F(PlatformTest, ScreenOpensBlackWithPageZeroShownAndRefusesOtherModes) {
+    platform::resetPlatform();
+    EXPECT_NE(platform::openScreen(800, 600, 32, 2, 0, 0), 0);
+    EXPECT_EQ(platform::openScreen(640, 480, 32, 2, 0, 0), 0);
+    for (int page = 0; page < 2; ++page) {
+        EXPECT_EQ(platform::pagePixels(page)[0], platform::black);
+        EXPECT_EQ(platform::pagePixels(page)[640 * 480 - 1], platform::black);
+    }
+    platform::fillRect(0, 0, 0, 0, platform::white);
+    EXPECT_EQ(pixel(0, 0), platform::white) << "page 0 is drawn on after opening";
+}
+
+TEST_F(PlatformTest, PrintedLinesStandOneUnderTheOtherWhiteOnBlack) {
+    platform::fillRect(0, 0, 639, 479, 0xFF123456);
+    platform::printLine("|");
+    platform::printLine(" |");
+    int lit = 0;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            lit += pixel(x, y) == platform::white;
+            EXPECT_TRUE(pixel(x, y) == platform::white || pixel(x, y) == platform::black);
+            EXPECT_EQ(pixel(x, 8 + y), platform::black) << "the leading space is a cell of its own";
+        }
+    }
+    EXPECT_GT(lit, 0);
+    for (int y = 8; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(pixel(x + 8, y), pixel(x, y - 8));
+        }
+    }
+    EXPECT_EQ(pixel(20, 20), 0xFF123456u) << "nothing beyond the printed cells";
+}
+
+TEST_F(PlatformTest, DrawnTextLeavesTheBackgroundBetweenGlyphPixels) {
+    platform::fillRect(0, 0, 639, 479, 0xFF123456);
+    platform::drawText(20, 20, "O");
+    std::set<Pixel> seen;
+    for (int y = 20; y < 28; ++y) {
+        for (int x = 20; x < 28; ++x) {
+            seen.insert(pixel(x, y));
+        }
+    }
+    EXPECT_EQ(seen, (std::set<Pixel>{0xFF123456, platform::white}));
+}
+
+TEST_F(PlatformTest, FillIncludesBothCornersInEitherOrderAndClips) {
+    platform::fillRect(12, 9, 10, 7, platform::white);
+    EXPECT_EQ(pixel(10, 7), platform::white);
+    EXPECT_EQ(pixel(12, 9), platform::white);
+    EXPECT_EQ(pixel(13, 9), platform::black);
+    EXPECT_EQ(pixel(12, 10), platform::black);
+    platform::fillRect(630, 470, 5000, 5000, platform::white);
+    EXPECT_EQ(pixel(639, 479), platform::white);
+}
+
+TEST_F(PlatformTest, PicturesStartKeyColouredAndDrawClippedWithoutTheKey) {
+    DataFolder folder;
+    std::vector<Pixel> art = solidPicture(platform::keyColour);
+    art[0] = 0xFF00FF00;                   // top-left corner
+    art[31 * 32 + 31] = 0xFF0000FF;        // bottom-right corner
+    art[5 * 32 + 5] = 0x00FF00FF;          // the key colour with another alpha is still the key
+    folder.picture("pic.bmp", art);
+    Image image = platform::createImage(32, 32);
+    ASSERT_NE(image.id, 0);
+    EXPECT_EQ(platform::imagePixels(image)[100], platform::keyColour);
+    EXPECT_EQ(platform::loadBmp("Data\\pic.bmp", image), 0);
+
+    platform::drawImage(image, 10, 20);
+    EXPECT_EQ(pixel(10, 20), 0xFF00FF00u);
+    EXPECT_EQ(pixel(41, 51), 0xFF0000FFu);
+    EXPECT_EQ(pixel(15, 25), platform::black);
+    EXPECT_EQ(pixel(11, 20), platform::black);
+
+    platform::drawImage(image, -31, -31);  // only the bottom-right pixel lands on the page
+    EXPECT_EQ(pixel(0, 0), 0xFF0000FFu);
+    platform::drawImage(image, 639, 479);
+    EXPECT_EQ(pixel(639, 479), 0xFF00FF00u);
+    EXPECT_EQ(platform::drawImage(image, 640, 0), 0);
+    EXPECT_EQ(platform::drawImage(Image{}, 0, 0), -1);
+
+    platform::releaseImage(image);
+    platform::releaseImage(image);
+    EXPECT_EQ(platform::liveImageCount(), 0);
+    platform::fillRect(0, 0, 639, 479, platform::black);
+    platform::drawImage(image, 10, 20);
+    EXPECT_EQ(pixel(10, 20), platform::black) << "a released handle draws nothing";
+}
+
+TEST_F(PlatformTest, NoPicturesWithoutAScreen) {
+    platform::resetPlatform();
+    EXPECT_EQ(platform::createImage(32, 32).id, 0);
+    resetAll();
+    EXPECT_EQ(platform::createImage(0, 32).id, 0);
+}
+
+TEST_F(PlatformTest, CopyPutsTheDrawingPageWholeOntoTheShownPage) {
+    platform::setPages(1, 0);
+    platform::fillRect(0, 0, 639, 479, platform::white);
+    EXPECT_EQ(pixel(0, 0), platform::black) << "drawing on page 1 does not show";
+    uint64_t before = platform::shownPageVersion();
+    platform::copyPage();
+    EXPECT_GT(platform::shownPageVersion(), before);
+    EXPECT_EQ(pixel(0, 0), platform::white);
+    EXPECT_EQ(pixel(639, 479), platform::white);
+}
+
+TEST_F(PlatformTest, KeyQueueHoldsFifteenAndPushesOutTheOldest) {
+    for (int i = 0; i < 17; ++i) {
+        platform::postKey(std::string(1, char('a' + i)));
+    }
+    EXPECT_EQ(platform::readKey(), "c");
+    for (int i = 1; i < 15; ++i) {
+        EXPECT_EQ(platform::readKey(), std::string(1, char('c' + i)));
+    }
+    EXPECT_EQ(platform::readKey(), "");
+}
+
+TEST_F(PlatformTest, HeldKeysAndMouseReadBackAsSet) {
+    EXPECT_FALSE(platform::keyHeld(platform::scanEscape));
+    platform::setKeyHeld(platform::scanEscape, true);
+    EXPECT_TRUE(platform::keyHeld(platform::scanEscape));
+    platform::releaseAllKeys();
+    EXPECT_FALSE(platform::keyHeld(platform::scanEscape));
+    EXPECT_FALSE(platform::keyHeld(-1));
+    EXPECT_FALSE(platform::keyHeld(100000));
+    EXPECT_EQ(platform::readMouse().buttons, -1) << "no window is active at start";
+    platform::setMouse({3, 4, 2});
+    EXPECT_EQ(platform::readMouse().x, 3);
+    EXPECT_EQ(platform::readMouse().buttons, 2);
+}
+
+TEST_F(PlatformTest, VirtualClockMovesOnlyOnWaitsAndPauses) {
+    EXPECT_EQ(platform::clockSeconds(), 0.0);
+    EXPECT_EQ(platform::clockSeconds(), 0.0);
+    platform::waitUntil(0.5);
+    EXPECT_EQ(platform::clockSeconds(), 0.5);
+    platform::waitUntil(0.25);
+    EXPECT_EQ(platform::clockSeconds(), 0.5) << "a deadline passed already waits no more";
+    platform::pause(0.002);
+    EXPECT_DOUBLE_EQ(platform::clockSeconds(), 0.502);
+}
+
+TEST(RealClock, WaitReturnsAtOrJustAfterItsDeadline) {
+    platform::resetPlatform();
+    double start = platform::clockSeconds();
+    platform::waitUntil(start + 0.02);
+    double end = platform::clockSeconds();
+    EXPECT_GE(end, start + 0.02);
+}
+
+TEST(Random, OutputsStayInFifteenBitsAndFollowTheSeed) {
+    platform::seedRandom(12345);
+    std::vector<int> first;
+    std::set<int> distinct;
+    for (int i = 0; i < 1000; ++i) {
+        int value = platform::nextRandom();
+        ASSERT_GE(value, 0);
+        ASSERT_LE(value, 32767);
+        first.push_back(value);
+        distinct.insert(value);
+    }
+    EXPECT_GT(distinct.size(), 900u);
+    platform::seedRandom(12345);
+    for (int value : first) {
+        ASSERT_EQ(platform::nextRandom(), value);
+    }
+}
+
+TEST(WindowTitle, IsTheProgramNameWithoutFolderAndExtension) {
+    struct Case {
+        const char* path;
+        const char* title;
+    };
+    for (const Case& c : {Case{"/usr/games/game", "game"}, Case{"game.exe", "game"},
+                          Case{"./my.game.exe", "my.game"}, Case{"my.game", "my"},
+                          Case{"C:\\games\\game.exe", "game"}, Case{"/x/.hidden", ".hidden"}}) {
+        EXPECT_EQ(platform::titleFromProgramPath(c.path), c.title) << c.path;
+    }
+}
+
+}  // namespace
