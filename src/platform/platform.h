@@ -72,18 +72,23 @@ public:
 
     bool open(const std::string& name);
     bool isOpen() const { return file_ != nullptr; }
-    int get();   // the next byte, or -1 at the end of the readable text
-    int peek();  // the next byte without taking it, or -1
+    // The next byte, or -1 at the end of the readable text. Inline: the loaders call it per byte.
+    int get() { return position_ < length_ ? buffer_[position_++] : getAfterFill(); }
+    // The next byte without taking it, or -1.
+    int peek() { return position_ < length_ ? buffer_[position_] : peekAfterFill(); }
     void close();
 
 private:
     bool fill();
+    int getAfterFill();
+    int peekAfterFill();
 
     std::FILE* file_ = nullptr;
-    unsigned char buffer_[65536];
+    unsigned char buffer_[65536];  // text already in text mode: CR LF as LF, nothing past a 26
     size_t length_ = 0;
     size_t position_ = 0;
-    bool ended_ = false;
+    bool heldReturn_ = false;  // a CR at the end of a chunk, waiting to see whether LF follows
+    bool ended_ = false;       // nothing more will come from the file
 };
 
 }  // namespace platform

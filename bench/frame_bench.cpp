@@ -1,0 +1,327 @@
+// What one frame costs on a busy view, beside the floor (one plain copy of a page) and beside
+// the same frame composed with SDL2's own colour-keyed blits in their fastest mode.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "display/frame.h"
+#include "platform/host.h"
+#include "world/pictures.h"
+#include "world/world.h"
+
+namespace {
+
+using platform::Pixel;
+
+constexpr int side = 32;
+constexpr int pagePixelCount = platform::screenWidth * platform::screenHeight;
+constexpr int enemiesInView = 20;
+
+// The two ways a third of a sprite's pixels may be key colour: round its edges only (one run a
+// row), or also through a hole in every row (about two runs a row, the harder case).
+enum class Shape { edges, holes };
+
+std::vector<Pixel> busyPicture(std::mt19937& random, Shape shape) {
+    std::vector<Pixel> pixels(side * side);
+    Pixel colour = 0xFF000000 | (random() & 0x7F7F7F);
+    for (int y = 0; y < side; ++y) {
+        int margin = shape == Shape::edges ? 11 : 7;
+        int left = int(random() % margin);
+        int right = int(random() % margin);
+        int holeAt = 10 + int(random() % 12);
+        int holeEnd = shape == Shape::holes ? holeAt + int(random() % 8) : holeAt;
+        for (int x = 0; x < side; ++x) {
+            bool keyed = x < left || x >= side - right || (x >= holeAt && x < holeEnd);
+            pixels[y * side + x] = keyed ? platform::keyColour : colour + Pixel(x + y);
+        }
+    }
+    return pixels;
+}
+
+void writeBmp(const std::filesystem::path& path, const std::vector<Pixel>& pixels) {
+    std::vector<unsigned char> file(54 + side * side * 3, 0);
+    auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
+        }
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, side);
+    put32(22, side);
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < side; ++y) {
+        unsigned char* row = &file[54 + size_t(side - 1 - y) * side * 3];
+        for (int x = 0; x < side; ++x) {
+            Pixel p = pixels[y * side + x];
+            row[x * 3 + 0] = static_cast<unsigned char>(p);
+            row[x * 3 + 1] = static_cast<unsigned char>(p >> 8);
+            row[x * 3 + 2] = static_cast<unsigned char>(p >> 16);
+        }
+    }
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+}
+
+SDL_Surface* keyedSurface(const std::vector<Pixel>& pixels) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < side; ++y) {
+        std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch, &pixels[y * side],
+                    side * sizeof(Pixel));
+    }
+    SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    SDL_SetColorKey(surface, SDL_TRUE, platform::keyColour);
+    SDL_SetSurfaceRLE(surface, 1);
+    return surface;
+}
+
+// One set of the game's pictures with their SDL twins (by picture handle), and how the two
+// compositions compared on a first frame.
+struct Scene {
+    std::array<Image, tileSlots> tiles;
+    std::array<Image, kindSlots> kinds;
+    Image player;
+    std::vector<SDL_Surface*> surfaceById;
+    double keyedShare = 0;
+    bool framesAgree = false;
+};
+
+SDL_Surface* sdlPage = nullptr;
+SDL_Surface* sdlShown = nullptr;
+
+void use(const Scene& scene) {
+    tileImages = scene.tiles;
+    for (int k = 0; k < kindSlots; ++k) {
+        enemyTypes[k].image = scene.kinds[k];
+    }
+    playerImage = scene.player;
+}
+
+void loadPictures(Scene& scene, std::mt19937& random, Shape shape) {
+    std::vector<std::pair<std::string, std::vector<Pixel>>> files;
+    for (int n = 0; n < 10; ++n) {
+        files.emplace_back(std::string("t") += std::to_string(n) + ".bmp",
+                           busyPicture(random, shape));
+    }
+    for (int k = 0; k < kindSlots; ++k) {
+        files.emplace_back(std::to_string(k) + ".bmp", busyPicture(random, shape));
+    }
+    files.emplace_back("guy.bmp", busyPicture(random, shape));
+
+    std::string folder = "frame-bench-";
+    folder += std::to_string(random());
+    auto root = std::filesystem::temp_directory_path() / folder;
+    std::filesystem::create_directories(root / "data");
+    size_t keyed = 0;
+    for (const auto& [name, pixels] : files) {
+        writeBmp(root / "data" / name, pixels);
+        for (Pixel p : pixels) {
+            keyed += p == platform::keyColour;
+        }
+    }
+    scene.keyedShare = double(keyed) / double(files.size() * side * side);
+
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    for (int k = 0; k < kindSlots; ++k) {
+        loadKindImage(k);
+    }
+    loadTileImages();
+    loadPlayerImage();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(root);
+
+    scene.tiles = tileImages;
+    for (int k = 0; k < kindSlots; ++k) {
+        scene.kinds[k] = enemyTypes[k].image;
+    }
+    scene.player = playerImage;
+    auto twin = [&](Image image) {
+        if (scene.surfaceById.size() <= size_t(image.id)) {
+            scene.surfaceById.resize(image.id + 1, nullptr);
+        }
+        const Pixel* pixels = platform::imagePixels(image);
+        std::vector<Pixel> copy(pixels, pixels + side * side);
+        scene.surfaceById[image.id] = keyedSurface(copy);
+    };
+    for (int n = 0; n < 10; ++n) {
+        twin(scene.tiles[n]);
+    }
+    for (Image kind : scene.kinds) {
+        twin(kind);
+    }
+    twin(scene.player);
+}
+
+// Every cell with a picture, about 15% of them overlays; 20 enemies in view, the rest of the
+// 1000 far from it.
+void fillWorld(std::mt19937& random) {
+    const char grounds[] = "012346789";
+    for (int x = 0; x < mapSize; ++x) {
+        for (int y = 0; y < mapSize; ++y) {
+            int roll = int(random() % 100);
+            char code = roll < 8 ? '5' : roll < 15 ? 'r' : grounds[random() % 9];
+            worldMap[x][y] = tileCode(code);
+        }
+    }
+    playerX = playerY = 500;
+    ViewWindow view = viewWindow();
+    for (int i = 0; i < enemySlots; ++i) {
+        Enemy& enemy = enemies[i];
+        enemy.active = 1;
+        enemy.typeIndex = int8_t(random() % kindSlots);
+        if (i % (enemySlots / enemiesInView) == 0) {
+            enemy.x = view.left + int32_t(random() % 20);
+            enemy.y = view.top + int32_t(random() % 13);
+        } else {
+            do {
+                enemy.x = int32_t(random() % mapSize);
+                enemy.y = int32_t(random() % mapSize);
+            } while (view.contains(enemy.x, enemy.y));
+        }
+    }
+}
+
+void blit(const Scene& scene, Image image, int64_t x, int64_t y) {
+    if (image.id <= 0 || size_t(image.id) >= scene.surfaceById.size()) {
+        return;
+    }
+    SDL_Rect at{int(x), int(y), side, side};
+    SDL_BlitSurface(scene.surfaceById[image.id], nullptr, sdlPage, &at);
+}
+
+// The frame as drawFrame builds it, cell for cell, with SDL's blits in place of the platform's.
+void composeWithSdl(const Scene& scene) {
+    ViewWindow view = viewWindow();
+    for (int32_t c = view.left; c <= view.right; ++c) {
+        for (int32_t r = view.top; r <= view.bottom; ++r) {
+            int64_t px = int64_t(c - view.left) * side;
+            int64_t py = int64_t(r - view.top) * side;
+            TileCode code = cellAt(c, r);
+            if (!code.empty() && (code.text[0] == '5' || code.text[0] == 'r')) {
+                char ground = char('0' + groundDigitFor(c, r));
+                blit(scene, tileImageFor(tileCode(ground)), px, py);
+            }
+            blit(scene, tileImageFor(code), px, py);
+        }
+    }
+    blit(scene, playerImage, int64_t(playerX - view.left) * side,
+         int64_t(playerY - view.top) * side);
+    for (const Enemy& enemy : enemies) {
+        if (enemy.active == 1 && enemy.typeIndex >= 0 && enemy.typeIndex < kindSlots &&
+            view.contains(enemy.x, enemy.y)) {
+            blit(scene, enemyTypes[enemy.typeIndex].image, int64_t(enemy.x - view.left) * side,
+                 int64_t(enemy.y - view.top) * side);
+        }
+    }
+    SDL_Rect strip{0, 416, platform::screenWidth, platform::screenHeight - 416};
+    SDL_FillRect(sdlPage, &strip, platform::black);
+    SDL_BlitSurface(sdlPage, nullptr, sdlShown, nullptr);
+}
+
+bool sameRgb(const Pixel* ours, const SDL_Surface* theirs) {
+    for (int y = 0; y < platform::screenHeight; ++y) {
+        const Pixel* row = reinterpret_cast<const Pixel*>(static_cast<const char*>(theirs->pixels) +
+                                                          y * theirs->pitch);
+        for (int x = 0; x < platform::screenWidth; ++x) {
+            if ((ours[y * platform::screenWidth + x] ^ row[x]) & 0x00FFFFFF) {
+                std::fprintf(stderr, "frames differ first at (%d, %d)\n", x, y);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void blackenPages() {
+    platform::setPages(1, 0);
+    platform::fillRect(0, 0, platform::screenWidth - 1, platform::screenHeight - 1,
+                       platform::black);
+    platform::setPages(0, 0);
+    SDL_FillRect(sdlPage, nullptr, platform::black);
+}
+
+Scene& scene(Shape shape) {
+    static std::array<Scene, 2> scenes = [] {
+        std::array<Scene, 2> built;
+        std::mt19937 random(20240613);
+        platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+        sdlPage = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth, platform::screenHeight,
+                                                 32, SDL_PIXELFORMAT_ARGB8888);
+        sdlShown = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth,
+                                                  platform::screenHeight, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+        SDL_SetSurfaceBlendMode(sdlPage, SDL_BLENDMODE_NONE);
+        loadPictures(built[0], random, Shape::edges);
+        loadPictures(built[1], random, Shape::holes);
+        fillWorld(random);
+        // From black pages both ways must give the same first frame, pixel for pixel.
+        for (Scene& s : built) {
+            use(s);
+            blackenPages();
+            drawFrame();
+            composeWithSdl(s);
+            s.framesAgree = sameRgb(platform::pagePixels(0), sdlShown);
+        }
+        return built;
+    }();
+    Scene& chosen = scenes[shape == Shape::edges ? 0 : 1];
+    use(chosen);
+    return chosen;
+}
+
+Scene& prepare(benchmark::State& state) {
+    Scene& chosen = scene(state.range(0) == 0 ? Shape::edges : Shape::holes);
+    state.SetLabel(state.range(0) == 0 ? "key at the edges" : "key at the edges and a hole");
+    state.counters["keyed%"] = 100 * chosen.keyedShare;
+    if (!chosen.framesAgree) {
+        state.SkipWithError("drawFrame and the SDL composition give different frames");
+    }
+    return chosen;
+}
+
+void BM_drawFrame(benchmark::State& state) {
+    prepare(state);
+    for (auto _ : state) {
+        drawFrame();
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_sdlComposition(benchmark::State& state) {
+    const Scene& chosen = prepare(state);
+    for (auto _ : state) {
+        composeWithSdl(chosen);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_pageCopyFloor(benchmark::State& state) {
+    std::vector<Pixel> from(pagePixelCount, platform::black);
+    std::vector<Pixel> to(pagePixelCount);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), pagePixelCount * sizeof(Pixel));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_pageCopyFloor);
+BENCHMARK(BM_drawFrame)->Arg(0)->Arg(1);
+BENCHMARK(BM_sdlComposition)->Arg(0)->Arg(1);
+BENCHMARK_MAIN();

@@ -1,0 +1,88 @@
+# Shared by the window benchmarks: the real program under an X server of its own, and what
+# /proc says about it. Sourced; the caller sets `game` (the program) and calls the functions.
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+work="$(mktemp -d)"
+xvfb_pid=""
+game_pid=""
+win=""
+ticks_per_second="$(getconf CLK_TCK)"
+
+stop_all() {
+    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
+        kill "$game_pid" 2>/dev/null || true
+        wait "$game_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap stop_all EXIT
+
+die() {
+    echo "$*" >&2
+    exit 1
+}
+
+# The shipped world when there is one, else the small world of the window tests.
+world_folder() {
+    if [ -d "$root/data" ]; then
+        echo "$root"
+    else
+        source "$root/tests/e2e/world.sh"
+        write_test_world "$work/world"
+        echo "$work/world"
+    fi
+}
+
+start_x_server() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+    xvfb_pid=$!
+    local until=$((SECONDS + 15))
+    while [ ! -s "$work/display" ]; do
+        [ $SECONDS -lt $until ] || die "Xvfb did not start"
+        sleep 0.05
+    done
+    export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# start_game FOLDER: the program runs there; returns once its window shows, focused.
+start_game() {
+    (cd "$1" && exec "$game") >/dev/null 2>"$work/stderr" &
+    game_pid=$!
+    local until=$((SECONDS + 15))
+    while [ -z "$win" ]; do
+        kill -0 "$game_pid" 2>/dev/null || die "the program ended at start: $(cat "$work/stderr")"
+        [ $SECONDS -lt $until ] || die "no window showed"
+        win="$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1 || true)"
+        sleep 0.05
+    done
+    xdotool windowfocus "$win"
+    xdotool mousemove --window "$win" 600 450
+}
+
+# CPU seconds of the whole process so far, every thread counted (utime + stime).
+cpu_seconds() {
+    awk -v hz="$ticks_per_second" '{ sub(/^.*\) /, ""); printf "%.3f", ($12 + $13) / hz }' \
+        "/proc/$game_pid/stat"
+}
+
+# A line of /proc/PID/status, its number only: VmRSS, VmHWM (kB), Threads.
+status_value() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$game_pid/status"; }
+
+# Holds Esc until the program ends (at most 10 s); sets exit_status.
+exit_status=""
+quit_with_esc() {
+    xdotool keydown Escape
+    local until=$((SECONDS + 10))
+    while kill -0 "$game_pid" 2>/dev/null && [ $SECONDS -lt $until ]; do
+        sleep 0.05
+    done
+    xdotool keyup Escape
+    kill -0 "$game_pid" 2>/dev/null && die "Esc held did not end the program within 10 s (hung?)"
+    exit_status=0
+    wait "$game_pid" || exit_status=$?
+    game_pid=""
+}

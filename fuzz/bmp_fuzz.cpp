@@ -1,0 +1,44 @@
+// Feeds arbitrary bytes to the BMP decoder: it must never write outside the picture, and a file
+// it rejects must leave the picture as it was and be the one that bmpRejection names.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/bmp.h"
+
+namespace {
+
+constexpr platform::Pixel canary = 0xA5C3E1F0;
+constexpr size_t guard = 256;  // pixels on each side of the picture
+
+void decodeInto(const uint8_t* data, size_t size, int width, int height, bool accepted) {
+    size_t area = size_t(width) * size_t(height);
+    std::vector<platform::Pixel> buffer(guard + area + guard, canary);
+    bool result = platform::decodeBmp(data, size, buffer.data() + guard, width, height);
+    if (result != accepted) {
+        std::abort();
+    }
+    for (size_t i = 0; i < guard; ++i) {
+        if (buffer[i] != canary || buffer[guard + area + i] != canary) {
+            std::abort();
+        }
+    }
+    if (!result) {
+        for (size_t i = guard; i < guard + area; ++i) {
+            if (buffer[i] != canary) {
+                std::abort();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    bool accepted = platform::bmpRejection(data, size) == nullptr;
+    decodeInto(data, size, 32, 32, accepted);
+    decodeInto(data, size, 1, 1, accepted);
+    decodeInto(data, size, 7, 3, accepted);
+    decodeInto(data, size, 64, 48, accepted);
+    return 0;
+}

@@ -1,0 +1,97 @@
+// The enemies near the player: each in view checks for the player on its cell, then steps,
+// turns or stands by one random draw. Steps onto blocking cells or off the map are undone.
+#include "enemies/enemies.h"
+
+#include "display/frame.h"
+#include "play/death.h"
+#include "world/random_source.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr int8_t facingUp = 0, facingRight = 1, facingDown = 2, facingLeft = 3;
+enum Action : int { step = 0, alsoStep = 1, turnLeft = 2, turnRight = 3, standStill = 4 };
+
+// Wraps instead of overflowing: a position that far out lies off the map and blocks anyway.
+int32_t offset(int32_t coordinate, int by) {
+    return static_cast<int32_t>(static_cast<int64_t>(coordinate) + by);
+}
+
+void stepForward(Enemy& enemy) {
+    switch (enemy.heading) {
+    case facingUp:
+        enemy.y = offset(enemy.y, -1);
+        break;
+    case facingRight:
+        enemy.x = offset(enemy.x, 1);
+        break;
+    case facingDown:
+        enemy.y = offset(enemy.y, 1);
+        break;
+    case facingLeft:
+        enemy.x = offset(enemy.x, -1);
+        break;
+    default:
+        break;
+    }
+}
+
+int8_t turnedLeft(int8_t heading) {
+    return heading - 1 < facingUp ? facingLeft : int8_t(heading - 1);
+}
+
+int8_t turnedRight(int8_t heading) {
+    return heading + 1 > facingLeft ? facingUp : int8_t(heading + 1);
+}
+
+void carryOut(int action, Enemy& enemy) {
+    switch (action) {
+    case step:
+    case alsoStep:
+        stepForward(enemy);
+        break;
+    case turnLeft:
+        enemy.heading = turnedLeft(enemy.heading);
+        enemy.turnPending = 1;
+        break;
+    case turnRight:
+        enemy.heading = turnedRight(enemy.heading);
+        enemy.turnPending = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+// The draw is taken even when a pending turn overrides it, so every processed enemy uses one.
+void takeTurn(Enemy& enemy) {
+    if (enemy.x == playerX && enemy.y == playerY) {
+        playerDies();
+    }
+    int action = static_cast<int>(5 * drawRandom());
+    const int32_t startX = enemy.x;
+    const int32_t startY = enemy.y;
+    if (enemy.turnPending != 0) {
+        enemy.turnPending = 0;
+        action = step;
+    }
+    carryOut(action, enemy);
+    // Off the map counts as blocked, so nothing is read outside it.
+    if (cellBlocks(enemy.x, enemy.y)) {
+        enemy.x = startX;
+        enemy.y = startY;
+    }
+}
+
+}  // namespace
+
+// The window is taken once: after a kill, later enemies still count against the old window but
+// meet the player where he now stands.
+void updateEnemies() {
+    const ViewWindow window = viewWindow();
+    for (Enemy& enemy : enemies) {
+        if (enemy.active == 1 && window.contains(enemy.x, enemy.y)) {
+            takeTurn(enemy);
+        }
+    }
+}

@@ -1,0 +1,347 @@
+// Reads BMP files: the headers and their checks, palettes and bit masks, plain rows in every depth
+// we take and run-length rows, into the top-left corner of a picture.
+#include "platform/bmp.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t compressionNone = 0;
+constexpr uint32_t compressionRle8 = 1;
+constexpr uint32_t compressionRle4 = 2;
+constexpr uint32_t compressionMasks = 3;
+
+constexpr uint64_t infoHeaderStart = 14;
+constexpr uint32_t os2HeaderSize = 12;
+constexpr uint32_t version4HeaderSize = 108;
+// Where the masks sit in a header of 40 bytes or more: right after its first 40 bytes.
+constexpr uint64_t headerMasksStart = infoHeaderStart + 40;
+
+// Every byte taken from the file goes through these, after a holds() check.
+struct Bytes {
+    const unsigned char* data;
+    size_t size;
+
+    bool holds(uint64_t offset, uint64_t count) const {
+        return offset <= size && count <= size - offset;
+    }
+    uint64_t after(uint64_t offset) const { return offset < size ? size - offset : 0; }
+    uint32_t u16(uint64_t offset) const { return data[offset] | uint32_t(data[offset + 1]) << 8; }
+    uint32_t u32(uint64_t offset) const {
+        return u16(offset) | u16(offset + 2) << 16;
+    }
+};
+
+// One colour channel of a masked pixel: where its bits lie and how many there are.
+struct Channel {
+    uint32_t mask = 0;
+    int shift = 0;
+    int bits = 0;
+};
+
+Channel channelFor(uint32_t mask) {
+    if (mask == 0) {
+        return {};
+    }
+    int shift = std::countr_zero(mask);
+    return {mask, shift, int(std::bit_width(mask >> shift))};
+}
+
+// Widens a channel to 8 bits so that its largest value becomes 255 where it has 4 bits or more.
+uint32_t widen(const Channel& channel, uint32_t value) {
+    uint32_t v = (value & channel.mask) >> channel.shift;
+    int bits = channel.bits;
+    if (bits >= 8) {
+        return v >> (bits - 8);
+    }
+    if (bits >= 4) {
+        return v << (8 - bits) | v >> (2 * bits - 8);
+    }
+    return v << (8 - bits);
+}
+
+// What the header says about the pixels, after its checks have passed.
+struct Layout {
+    int64_t width = 0;
+    int64_t height = 0;  // the magnitude; topDown tells the order of the rows
+    bool topDown = false;
+    int depth = 0;
+    uint32_t compression = compressionNone;
+    uint64_t pixelOffset = 0;
+    // Entries that the file does not hold stay black.
+    std::array<Pixel, 256> palette{};
+    Channel red, green, blue, alpha;
+};
+
+// A reason to reject: a text, with a number after it when hasNumber.
+struct Rejection {
+    const char* text = nullptr;
+    bool hasNumber = false;
+    long long number = 0;
+};
+
+Rejection rejectWith(const char* text) { return {text, false, 0}; }
+Rejection rejectWith(const char* text, long long number) { return {text, true, number}; }
+
+bool isReadDepth(int depth) {
+    return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
+
+void readPalette(const Bytes& file, uint32_t headerSize, Layout& layout) {
+    uint64_t start = infoHeaderStart + headerSize;
+    uint64_t entrySize = headerSize == os2HeaderSize ? 3 : 4;
+    uint64_t entries = layout.pixelOffset > start ? (layout.pixelOffset - start) / entrySize : 0;
+    entries = std::min({entries, uint64_t(1) << layout.depth, file.after(start) / entrySize});
+    layout.palette.fill(black);
+    for (uint64_t i = 0; i < entries; ++i) {
+        const unsigned char* entry = file.data + start + i * entrySize;
+        layout.palette[i] = 0xFF000000 | uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 |
+                            entry[0];
+    }
+}
+
+// Masks for 16, 24 and 32 bits; false when the file ends before the masks it names.
+bool readMasks(const Bytes& file, uint32_t headerSize, Layout& layout) {
+    std::array<uint32_t, 4> masks{};
+    if (layout.compression == compressionMasks) {
+        // The 52- and 56-byte headers hold the masks in the place where a 40-byte header is
+        // followed by them; any other header without masks of its own is followed by them.
+        uint64_t start = infoHeaderStart + headerSize;
+        if (headerSize == 52 || headerSize == 56 || headerSize >= version4HeaderSize) {
+            start = headerMasksStart;
+        }
+        if (!file.holds(start, 12)) {
+            return false;
+        }
+        masks = {file.u32(start), file.u32(start + 4), file.u32(start + 8), 0};
+    } else if (layout.depth <= 16) {
+        masks = {0x7C00, 0x03E0, 0x001F, 0};
+    } else {
+        masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
+    }
+    if (headerSize >= version4HeaderSize && layout.depth == 32) {
+        masks[3] = file.u32(headerMasksStart + 12);
+    }
+    layout.red = channelFor(masks[0]);
+    layout.green = channelFor(masks[1]);
+    layout.blue = channelFor(masks[2]);
+    layout.alpha = channelFor(masks[3]);
+    return true;
+}
+
+// The one parser of the file and info headers, shared by decoding and by bmpRejection.
+Rejection readHeader(const Bytes& file, Layout& layout) {
+    if (!file.holds(0, 2) || file.data[0] != 'B' || file.data[1] != 'M') {
+        return rejectWith("not a BMP file (signature)");
+    }
+    if (!file.holds(0, infoHeaderStart + 4)) {
+        return rejectWith("header cut short");
+    }
+    layout.pixelOffset = file.u32(10);
+    uint32_t headerSize = file.u32(infoHeaderStart);
+    if (headerSize < 16 && headerSize != os2HeaderSize) {
+        return rejectWith("unsupported header size", headerSize);
+    }
+    if (!file.holds(infoHeaderStart, headerSize)) {
+        return rejectWith("header cut short");
+    }
+    uint32_t planes = 0;
+    int64_t height = 0;
+    if (headerSize == os2HeaderSize) {
+        layout.width = file.u16(18);
+        height = file.u16(20);
+        planes = file.u16(22);
+        layout.depth = int(file.u16(24));
+    } else {
+        layout.width = int32_t(file.u32(18));
+        height = int32_t(file.u32(22));
+        planes = file.u16(26);
+        layout.depth = int(file.u16(28));
+        if (headerSize >= 20) {
+            layout.compression = file.u32(30);
+        }
+    }
+    if (planes > 1) {
+        return rejectWith("planes is", planes);
+    }
+    if (layout.width < 1) {
+        return rejectWith("width", layout.width);
+    }
+    if (height == 0) {
+        return rejectWith("height 0");
+    }
+    if (layout.compression > compressionMasks) {
+        return rejectWith("compression", layout.compression);
+    }
+    bool runLength = layout.compression == compressionRle8 || layout.compression == compressionRle4;
+    if (height < 0 && runLength) {
+        return rejectWith("top-down rows with RLE");
+    }
+    layout.topDown = height < 0;
+    layout.height = height < 0 ? -height : height;
+    if (!isReadDepth(layout.depth)) {
+        return rejectWith("depth", layout.depth);
+    }
+    if (layout.compression == compressionRle8 && layout.depth != 8) {
+        return rejectWith("RLE8 with depth", layout.depth);
+    }
+    if (layout.compression == compressionRle4 && layout.depth != 4) {
+        return rejectWith("RLE4 with depth", layout.depth);
+    }
+    if (layout.depth <= 8) {
+        readPalette(file, headerSize, layout);
+    } else if (!readMasks(file, headerSize, layout)) {
+        return rejectWith("bit masks cut short");
+    }
+    return {};
+}
+
+uint32_t rawPixel(const unsigned char* row, int depth, uint64_t x) {
+    switch (depth) {
+    case 1:
+        return row[x >> 3] >> (7 - (x & 7)) & 1;
+    case 4:
+        return row[x >> 1] >> ((x & 1) ? 0 : 4) & 0xF;
+    case 8:
+        return row[x];
+    case 16:
+        return row[2 * x] | uint32_t(row[2 * x + 1]) << 8;
+    case 24:
+        return row[3 * x] | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
+    default:
+        return row[4 * x] | uint32_t(row[4 * x + 1]) << 8 | uint32_t(row[4 * x + 2]) << 16 |
+               uint32_t(row[4 * x + 3]) << 24;
+    }
+}
+
+Pixel colourOf(const Layout& layout, uint32_t value) {
+    if (layout.depth <= 8) {
+        return layout.palette[value];
+    }
+    uint32_t alpha = layout.alpha.mask ? widen(layout.alpha, value) : 255;
+    return alpha << 24 | widen(layout.red, value) << 16 | widen(layout.green, value) << 8 |
+           widen(layout.blue, value);
+}
+
+// Plain rows. Only the rows and columns that land in the picture are decoded, so a header's
+// claims cost nothing beyond them; a row counts when the bytes of all its pixels are present.
+void placeRows(const Layout& layout, const Bytes& file, Pixel* picture, int width, int height) {
+    uint64_t bits = uint64_t(layout.width) * uint64_t(layout.depth);
+    uint64_t rowPixelBytes = (bits + 7) / 8;
+    uint64_t rowBytes = (bits + 31) / 32 * 4;
+    uint64_t available = file.after(layout.pixelOffset);
+    uint64_t rowsPresent = available / rowBytes + (available % rowBytes >= rowPixelBytes ? 1 : 0);
+    int64_t columns = std::min<int64_t>(layout.width, width);
+    int64_t rows = std::min<int64_t>(layout.height, height);
+    for (int64_t y = 0; y < rows; ++y) {
+        uint64_t fileRow = layout.topDown ? uint64_t(y) : uint64_t(layout.height - 1 - y);
+        if (fileRow >= rowsPresent) {
+            continue;
+        }
+        const unsigned char* row = file.data + layout.pixelOffset + fileRow * rowBytes;
+        Pixel* out = picture + size_t(y) * size_t(width);
+        for (int64_t x = 0; x < columns; ++x) {
+            out[x] = colourOf(layout, rawPixel(row, layout.depth, uint64_t(x)));
+        }
+    }
+}
+
+// Run-length rows, bottom row first. Pixels that a delta or an early end of line skips keep what
+// they had, and runs past the right edge are dropped rather than wrapped.
+void placeRunLengthRows(const Layout& layout, const Bytes& file, Pixel* picture, int width,
+                        int height) {
+    bool fourBits = layout.compression == compressionRle4;
+    int64_t columns = std::min<int64_t>(layout.width, width);
+    int64_t x = 0;
+    int64_t fileRow = 0;
+    auto put = [&](uint32_t index) {
+        int64_t y = layout.height - 1 - fileRow;
+        if (x < columns && y < height) {
+            picture[size_t(y) * size_t(width) + size_t(x)] = layout.palette[index];
+        }
+        ++x;
+    };
+    uint64_t at = layout.pixelOffset;
+    while (fileRow < layout.height && file.holds(at, 2)) {
+        uint32_t count = file.data[at];
+        uint32_t value = file.data[at + 1];
+        at += 2;
+        if (count > 0) {
+            int64_t visible = std::clamp<int64_t>(columns - x, 0, count);
+            for (int64_t i = 0; i < visible; ++i) {
+                put(!fourBits ? value : (i % 2 == 0 ? value >> 4 : value & 0xF));
+            }
+            x += count - visible;
+        } else if (value == 0) {
+            x = 0;
+            ++fileRow;
+        } else if (value == 1) {
+            return;
+        } else if (value == 2) {
+            if (!file.holds(at, 2)) {
+                return;
+            }
+            x += file.data[at];
+            fileRow += file.data[at + 1];
+            at += 2;
+        } else {
+            uint64_t bytes = fourBits ? (value + 1) / 2 : value;
+            uint64_t present = std::min(bytes, file.after(at));
+            uint64_t pixels = std::min<uint64_t>(value, fourBits ? present * 2 : present);
+            for (uint64_t i = 0; i < pixels; ++i) {
+                uint32_t byte = file.data[at + (fourBits ? i / 2 : i)];
+                put(!fourBits ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0xF));
+            }
+            if (present < bytes) {
+                return;
+            }
+            at += bytes + (bytes & 1);  // absolute runs end on a 16-bit boundary
+        }
+    }
+}
+
+}  // namespace
+
+bool decodeBmp(const unsigned char* data, size_t size, Pixel* picture, int width, int height) {
+    Bytes file{data, data ? size : 0};
+    Layout layout;
+    if (readHeader(file, layout).text) {
+        return false;
+    }
+    if (!picture || width < 1 || height < 1) {
+        return true;
+    }
+    if (layout.compression == compressionRle8 || layout.compression == compressionRle4) {
+        placeRunLengthRows(layout, file, picture, width, height);
+    } else {
+        placeRows(layout, file, picture, width, height);
+    }
+    return true;
+}
+
+const char* bmpRejection(const unsigned char* data, size_t size) {
+    Layout layout;
+    Rejection rejection = readHeader(Bytes{data, data ? size : 0}, layout);
+    if (!rejection.text) {
+        return nullptr;
+    }
+    thread_local char text[80];
+    size_t length = std::min(std::strlen(rejection.text), sizeof text - 24);
+    std::memcpy(text, rejection.text, length);
+    char* end = text + length;
+    if (rejection.hasNumber) {
+        *end++ = ' ';
+        end = std::to_chars(end, text + sizeof text - 1, rejection.number).ptr;
+    }
+    *end = '\0';
+    return text;
+}
+
+}  // namespace platform

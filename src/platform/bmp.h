@@ -1,0 +1,23 @@
+// Our own BMP decoder: the bytes of a file in, 32-bit pixels out. It never touches files, so the
+// picture loader, the world checker and the tests all feed it bytes.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Decodes a BMP file's bytes into the top-left corner of a width x height picture of
+// 0xAARRGGBB pixels (row-major, top row first), leaving other pixels as they are.
+// Returns true when the file passed the header checks (even if its pixel data ends early),
+// false when it was rejected and the picture was left unchanged.
+bool decodeBmp(const unsigned char* data, size_t size, Pixel* picture, int width, int height);
+
+// Why the decoder rejects these bytes ("not a BMP file (signature)", "unsupported header size
+// 14", "planes is 2", "width 0", "height 0", "compression 4", "top-down rows with RLE",
+// "depth 33" ...), or nullptr when it accepts them. The text stays valid until the next call
+// on the same thread.
+const char* bmpRejection(const unsigned char* data, size_t size);
+
+}  // namespace platform

@@ -1,0 +1,391 @@
+// The window side of the platform: SDL's window and events stay on the program's main thread,
+// the game runs on a second one. Page 0 goes to SDL only when it changed or the window needs it.
+#include "platform/sdl_window.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/host.h"
+#include "platform/sdl_input.h"
+
+namespace platform {
+
+namespace {
+
+using window::Letterbox;
+
+// The game thread asks for the window when it opens its screen; the main thread answers.
+struct Handshake {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool openRequested = false;
+    bool answered = false;
+    int status = 0;
+};
+Handshake handshake;
+std::atomic<bool> gameEnded{false};
+
+Uint32 paintEvent = 0;  // page 0 changed
+Uint32 gameEndedEvent = 0;
+std::atomic<bool> eventsReady{false};  // SDL's event queue exists, so the game may push to it
+std::atomic<bool> paintPending{false};
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Surface* page = nullptr;  // page 0 itself, seen as an SDL surface
+    bool shown = false;
+    uint64_t shownVersion = 0;  // of the page as last handed to SDL
+};
+
+struct Pointer {
+    bool focused = false;  // the window has the keyboard: only then does the mouse count
+    bool inside = false;
+    int x = 0;
+    int y = 0;
+    Uint32 buttons = 0;  // SDL's mask
+};
+
+// Several SDL keys share a PC scan code (the grey arrows and the keypad's): the code stays
+// held while any of them is down.
+struct HeldKeys {
+    std::array<bool, SDL_NUM_SCANCODES> down{};
+    std::array<int, 128> count{};
+};
+
+void pushEvent(Uint32 type) {
+    SDL_Event event{};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
+// Game thread, after every change to page 0, which may come per printed line: at most one
+// paint waits in SDL's queue, so this is one atomic exchange while a paint is pending.
+void notePageChanged() {
+    if (eventsReady.load(std::memory_order_acquire) && !paintPending.exchange(true)) {
+        pushEvent(paintEvent);
+    }
+}
+
+// Game thread, from the screen opening.
+int requestWindow(int, int) {
+    std::unique_lock<std::mutex> lock(handshake.mutex);
+    handshake.openRequested = true;
+    handshake.changed.notify_all();
+    handshake.changed.wait(lock, [] { return handshake.answered; });
+    return handshake.status;
+}
+
+void gameFinished() {
+    {
+        std::lock_guard<std::mutex> lock(handshake.mutex);
+        gameEnded = true;
+    }
+    handshake.changed.notify_all();
+    if (eventsReady) {
+        pushEvent(gameEndedEvent);
+    }
+}
+
+// False when the game ended without ever opening its screen.
+bool waitForOpenRequest() {
+    std::unique_lock<std::mutex> lock(handshake.mutex);
+    handshake.changed.wait(lock, [] { return handshake.openRequested || gameEnded; });
+    return handshake.openRequested;
+}
+
+void answerOpenRequest(int status) {
+    {
+        std::lock_guard<std::mutex> lock(handshake.mutex);
+        handshake.status = status;
+        handshake.answered = true;
+    }
+    handshake.changed.notify_all();
+}
+
+// Defaults only: a player may still choose otherwise through SDL's environment variables.
+void setDefaultHints() {
+    // Ctrl-C and kill must end the program; SDL would turn them into quit requests, which
+    // this game ignores like the close button.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The page goes to the window's own framebuffer (shared memory on X11). Accelerated, that
+    // framebuffer would sit on a renderer, which without a GPU is OpenGL drawn in software:
+    // some fifty times the CPU per present, thirty threads and 90 MiB more.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // A close request comes as a window event only, and reaches the game once.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+}
+
+bool driverAskedFor(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!asked) {
+        return false;
+    }
+    std::string list = asked;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) {
+            end = list.size();
+        }
+        if (SDL_strcasecmp(list.substr(start, end - start).c_str(), driver) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// SDL falls back on these when it finds no display; nobody would see such a window.
+bool showsNothing(const char* driver) {
+    return SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0 ||
+           SDL_strcasecmp(driver, "evdev") == 0;
+}
+
+std::string noDisplayReason() {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        return "no display to show it on (DISPLAY is not set)";
+    }
+    return std::string("no display to show it on (cannot reach DISPLAY ") + display + ")";
+}
+
+// Empty on success, else why the window could not be opened.
+std::string openWindow(Window& w, const std::string& title) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return SDL_GetError();
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (showsNothing(driver) && !driverAskedFor(driver))) {
+        return noDisplayReason();
+    }
+    paintEvent = SDL_RegisterEvents(2);
+    if (paintEvent == static_cast<Uint32>(-1)) {
+        return SDL_GetError();
+    }
+    gameEndedEvent = paintEvent + 1;
+    w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                screenWidth, screenHeight, SDL_WINDOW_RESIZABLE);
+    if (!w.window) {
+        return SDL_GetError();
+    }
+    // XRGB: the page's alpha byte is not for showing, and nothing is blended. SDL only reads
+    // the page, and only under the page lock.
+    w.page = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(pagePixels(0)), screenWidth,
+                                                screenHeight, 32, screenWidth * sizeof(Pixel),
+                                                SDL_PIXELFORMAT_RGB888);
+    if (!w.page || !SDL_GetWindowSurface(w.window)) {
+        return SDL_GetError();
+    }
+    // Key texts come from key-down events; text input would only start an input method.
+    SDL_StopTextInput();
+    eventsReady.store(true, std::memory_order_release);
+    return {};
+}
+
+void closeWindow(Window& w) {
+    eventsReady = false;
+    if (w.page) {
+        SDL_FreeSurface(w.page);
+    }
+    if (w.window) {
+        SDL_DestroyWindow(w.window);
+    }
+    w = Window{};
+}
+
+bool pageChangedSinceShown(const Window& w) {
+    return !w.shown || shownPageVersion() != w.shownVersion;
+}
+
+void showPage(Window& w) {
+    SDL_Surface* target = SDL_GetWindowSurface(w.window);  // anew after every resize
+    if (!target) {
+        return;
+    }
+    Letterbox box = window::fitPicture(target->w, target->h);
+    if (box.width != target->w || box.height != target->h) {
+        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    }
+    SDL_Rect place{box.x, box.y, box.width, box.height};
+    {
+        std::lock_guard<std::mutex> lock(pageLock());
+        w.shownVersion = shownPageVersion();
+        w.shown = true;
+        if (box.width == screenWidth && box.height == screenHeight) {
+            SDL_BlitSurface(w.page, nullptr, target, &place);
+        } else {
+            SDL_BlitScaled(w.page, nullptr, target, &place);
+        }
+    }
+    SDL_UpdateWindowSurface(w.window);
+}
+
+void publishMouse(const Window& w, const Pointer& pointer) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(w.window, &width, &height);
+    MouseState mouse;  // all -1: not active, or outside the picture
+    int x = 0;
+    int y = 0;
+    bool overWindow = pointer.x >= 0 && pointer.y >= 0 && pointer.x < width && pointer.y < height;
+    if (pointer.focused && pointer.inside && overWindow &&
+        window::toScreenPixel(window::fitPicture(width, height), pointer.x, pointer.y, x, y)) {
+        mouse = MouseState{x, y, window::gameButtons(pointer.buttons)};
+    }
+    setMouse(mouse);
+}
+
+void setKey(HeldKeys& keys, SDL_Scancode code, bool down) {
+    int pc = window::pcScanCode(code);
+    if (pc <= 0 || pc >= static_cast<int>(keys.count.size()) || code >= SDL_NUM_SCANCODES ||
+        keys.down[code] == down) {
+        return;
+    }
+    keys.down[code] = down;
+    keys.count[pc] += down ? 1 : -1;
+    setKeyHeld(pc, keys.count[pc] > 0);
+}
+
+// A lost focus takes the key-ups with it: let go of everything so that no key sticks.
+void releaseKeys(HeldKeys& keys) {
+    keys = HeldKeys{};
+    releaseAllKeys();
+}
+
+const char* closeRequest = "\xFFk";
+
+void handleWindowEvent(const SDL_WindowEvent& event, Window& w, Pointer& pointer,
+                       HeldKeys& keys) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            showPage(w);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            pointer.focused = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            pointer.focused = false;
+            releaseKeys(keys);
+            break;
+        case SDL_WINDOWEVENT_ENTER:
+            pointer.inside = true;
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            pointer.inside = false;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            postKey(closeRequest);  // the game decides; it ends nothing
+            break;
+        default:
+            return;
+    }
+    publishMouse(w, pointer);
+}
+
+void handleEvent(const SDL_Event& event, Window& w, Pointer& pointer, HeldKeys& keys) {
+    switch (event.type) {
+        case SDL_KEYDOWN: {
+            std::string text = window::keyText(event.key.keysym.sym, event.key.keysym.mod);
+            if (!text.empty()) {
+                postKey(text);
+            }
+            setKey(keys, event.key.keysym.scancode, true);
+            break;
+        }
+        case SDL_KEYUP:
+            setKey(keys, event.key.keysym.scancode, false);
+            break;
+        case SDL_MOUSEMOTION:
+            pointer.x = event.motion.x;
+            pointer.y = event.motion.y;
+            pointer.buttons = event.motion.state;
+            publishMouse(w, pointer);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            pointer.x = event.button.x;
+            pointer.y = event.button.y;
+            if (event.type == SDL_MOUSEBUTTONDOWN) {
+                pointer.buttons |= SDL_BUTTON(event.button.button);
+            } else {
+                pointer.buttons &= ~SDL_BUTTON(event.button.button);
+            }
+            publishMouse(w, pointer);
+            break;
+        case SDL_WINDOWEVENT:
+            handleWindowEvent(event.window, w, pointer, keys);
+            break;
+        case SDL_QUIT:
+            postKey(closeRequest);
+            break;
+        default:
+            if (event.type == paintEvent) {
+                paintPending = false;  // before reading the page: a later change paints again
+                if (pageChangedSinceShown(w)) {
+                    showPage(w);
+                }
+            }
+            break;
+    }
+}
+
+// Sleeps in SDL's event wait until the game ends.
+void runEvents(Window& w) {
+    Pointer pointer;
+    pointer.focused = SDL_GetKeyboardFocus() == w.window;
+    pointer.inside = SDL_GetMouseFocus() == w.window;
+    HeldKeys keys;
+    SDL_Event event;
+    while (!gameEnded) {
+        if (SDL_WaitEvent(&event)) {
+            handleEvent(event, w, pointer, keys);
+        } else {
+            SDL_Delay(10);  // the queue failed; do not spin on it
+        }
+    }
+}
+
+}  // namespace
+
+int runInWindow(const char* programPath, void (*game)()) {
+    std::string title = titleFromProgramPath(programPath ? programPath : "");
+    if (title.empty()) {
+        title = "game";
+    }
+    setDefaultHints();
+    setWindowHooks(WindowHooks{&requestWindow, &notePageChanged});
+    std::thread gameThread([game] {
+        game();
+        gameFinished();
+    });
+    Window w;
+    if (waitForOpenRequest()) {
+        std::string failure = openWindow(w, title);
+        if (!failure.empty()) {
+            std::fprintf(stderr, "%s: cannot open the window: %s\n", title.c_str(),
+                         failure.c_str());
+            SDL_Quit();
+            // The game thread waits for the answer; end here without running destructors
+            // under it.
+            std::_Exit(1);
+        }
+        answerOpenRequest(0);
+        runEvents(w);
+    }
+    gameThread.join();
+    setWindowHooks(WindowHooks{});
+    closeWindow(w);
+    SDL_Quit();
+    return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,131 @@
+// The frame loop: Esc, the clock, one key text and its move, the hazard and blocking rules, the
+// frame, the enemies, then the rest of the twelfth of a second waited out.
+#include "play/main_loop.h"
+
+#include <string>
+
+#include "display/frame.h"
+#include "enemies/enemies.h"
+#include "platform/platform.h"
+#include "play/death.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr double framePeriod = 1.0 / 12;
+
+enum Direction : int { noDirection = 0, up = 1, down = 2, left = 3, right = 4 };
+
+// Kept for the whole loop; a death resets neither.
+struct LoopState {
+    bool keyLatch = false;
+    int lastDirection = noDirection;
+};
+
+// Keys that type nothing come as byte 255 and a code character.
+const std::string upText = "\xFF" "H";
+const std::string downText = "\xFF" "P";
+const std::string leftText = "\xFF" "K";
+const std::string rightText = "\xFF" "M";
+const std::string spaceText = " ";
+
+int directionOf(const std::string& text) {
+    if (text == upText) {
+        return up;
+    }
+    if (text == downText) {
+        return down;
+    }
+    if (text == leftText) {
+        return left;
+    }
+    if (text == rightText) {
+        return right;
+    }
+    return noDirection;
+}
+
+// Wraps instead of overflowing: a position that far out lies off the map and blocks anyway.
+int32_t offset(int32_t coordinate, int by) {
+    return static_cast<int32_t>(static_cast<int64_t>(coordinate) + by);
+}
+
+void movePlayer(int direction, int cells) {
+    switch (direction) {
+    case up:
+        playerY = offset(playerY, -cells);
+        break;
+    case down:
+        playerY = offset(playerY, cells);
+        break;
+    case left:
+        playerX = offset(playerX, -cells);
+        break;
+    case right:
+        playerX = offset(playerX, cells);
+        break;
+    default:
+        break;
+    }
+}
+
+// Arrows step one cell, Space jumps two the way the last arrow went; both set the latch, and
+// any other text does nothing at all.
+void actOnKey(const std::string& text, LoopState& loop) {
+    int direction = directionOf(text);
+    if (direction != noDirection) {
+        movePlayer(direction, 1);
+        loop.lastDirection = direction;
+        loop.keyLatch = true;
+    } else if (text == spaceText) {
+        movePlayer(loop.lastDirection, 2);
+        loop.keyLatch = true;
+    }
+}
+
+void emptyKeyQueue() {
+    while (!platform::readKey().empty()) {
+    }
+}
+
+// While the latch is set the text read is thrown away and the rest of the queue waits, one text
+// a frame, until a read finds the queue empty.
+void readKeys(LoopState& loop) {
+    std::string text = platform::readKey();
+    if (text.empty()) {
+        loop.keyLatch = false;
+    }
+    if (!loop.keyLatch) {
+        actOnKey(text, loop);
+        emptyKeyQueue();
+    }
+}
+
+// Only the landing cell counts. The hazard goes first although it blocks too, and after a death
+// the blocking test looks at the start point.
+void applyTileRules(int32_t previousX, int32_t previousY) {
+    if (codeIsHazard(cellAt(playerX, playerY))) {
+        playerDies();
+    }
+    if (cellBlocks(playerX, playerY)) {
+        playerX = previousX;
+        playerY = previousY;
+    }
+}
+
+}  // namespace
+
+void runMainLoop() {
+    LoopState loop;
+    while (!platform::keyHeld(platform::scanEscape)) {
+        double frameStart = platform::clockSeconds();
+        int32_t previousX = playerX;
+        int32_t previousY = playerY;
+        readKeys(loop);
+        applyTileRules(previousX, previousY);
+        drawFrame();
+        updateEnemies();
+        // A late frame (a death screen) is not waited on, and its lost time is not made up.
+        platform::waitUntil(frameStart + framePeriod);
+    }
+}

@@ -1,0 +1,234 @@
+// The number reader, the line reader and the token conversions of the data files.
+#include "world/data_reader.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+bool isBlank(int c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSign(char c) { return c == '+' || c == '-'; }
+bool isExponentMark(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
+
+// A dot or an exponent letter makes a fraction, unless an ampersand came first (&HDE is hex).
+bool looksLikeFraction(std::string_view token) {
+    for (char c : token) {
+        if (c == '&') {
+            return false;
+        }
+        if (c == '.' || isExponentMark(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t clampToInt32(double value) {
+    if (value >= double(std::numeric_limits<int32_t>::max())) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (value <= double(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return int32_t(value);
+}
+
+// [sign] digits [. digits] [e|d [sign] digits], read as far as the token keeps that form.
+int32_t fromFraction(std::string_view token) {
+    char text[tokenCapacity + 1];
+    size_t length = 0;
+    size_t i = 0;
+    bool negative = false;
+    if (i < token.size() && isSign(token[i])) {
+        negative = token[i++] == '-';
+    }
+    size_t digits = 0;
+    auto copyDigits = [&](size_t& from, size_t& count) {
+        for (; from < token.size() && isDigit(token[from]); ++from, ++count) {
+            text[length++] = token[from];
+        }
+    };
+    copyDigits(i, digits);
+    if (i < token.size() && token[i] == '.') {
+        text[length++] = token[i++];
+        copyDigits(i, digits);
+    }
+    if (digits == 0) {
+        return 0;
+    }
+    bool exponentNegative = false;
+    if (i < token.size() && isExponentMark(token[i])) {
+        size_t mantissaLength = length;
+        text[length++] = 'e';
+        ++i;
+        if (i < token.size() && isSign(token[i])) {
+            exponentNegative = token[i] == '-';
+            text[length++] = token[i++];
+        }
+        size_t exponentDigits = 0;
+        copyDigits(i, exponentDigits);
+        if (exponentDigits == 0) {
+            length = mantissaLength;  // "12e" is 12: the mark without digits is not part of it
+            exponentNegative = false;
+        }
+    }
+    double value = 0;
+    if (std::from_chars(text, text + length, value).ec == std::errc::result_out_of_range) {
+        // At most 67 digits: out of range with a negative exponent can only be too small.
+        value = exponentNegative ? 0.0 : std::numeric_limits<double>::infinity();
+    }
+    value = std::nearbyint(value);  // the default rounding mode: halves to the even neighbour
+    return clampToInt32(negative ? -value : value);
+}
+
+int digitValue(char c) {
+    if (isDigit(c)) {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+int radixOf(char mark) {
+    switch (mark) {
+    case 'H': case 'h': return 16;
+    case 'O': case 'o': return 8;
+    case 'B': case 'b': return 2;
+    default: return 0;
+    }
+}
+
+// Unsigned arithmetic wraps, which keeps exactly the lowest 32 bits of the value.
+int32_t fromRadix(std::string_view digits, int radix) {
+    uint32_t value = 0;
+    for (char c : digits) {
+        int digit = digitValue(c);
+        if (digit < 0 || digit >= radix) {
+            break;
+        }
+        value = value * uint32_t(radix) + uint32_t(digit);
+    }
+    return int32_t(value);
+}
+
+int32_t fromDecimal(std::string_view token) {
+    constexpr uint64_t largest = 4294967295u;
+    size_t i = 0;
+    while (i < token.size() && isBlank(token[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < token.size() && isSign(token[i])) {
+        negative = token[i++] == '-';
+    }
+    uint64_t magnitude = 0;
+    for (; i < token.size() && isDigit(token[i]); ++i) {
+        magnitude = magnitude * 10 + uint64_t(token[i] - '0');
+        if (magnitude > largest) {
+            return -1;
+        }
+    }
+    uint32_t pattern = uint32_t(magnitude);
+    return int32_t(negative ? 0u - pattern : pattern);
+}
+
+}  // namespace
+
+int32_t numberFromToken(std::string_view token) {
+    if (token.empty()) {
+        return 0;
+    }
+    if (looksLikeFraction(token)) {
+        return fromFraction(token);
+    }
+    if (token.size() >= 2 && token[0] == '&' && radixOf(token[1]) != 0) {
+        return fromRadix(token.substr(2), radixOf(token[1]));
+    }
+    return fromDecimal(token);
+}
+
+int8_t lowestByte(int32_t value) { return int8_t(uint8_t(uint32_t(value) & 0xFF)); }
+
+int DataReader::nextForNumber() {
+    if (waiting_ >= 0) {
+        int c = waiting_;
+        waiting_ = -1;
+        return c;
+    }
+    return file_.get();
+}
+
+// After a CR (already taken), a LF that follows belongs to the same line end. Anything else is
+// left in the file, so that a file with CR-only line ends reads like any other.
+void DataReader::takeLineEnd(int c) {
+    if (c == '\r' && file_.peek() == '\n') {
+        file_.get();
+    }
+}
+
+// A blank ended the token: the blanks after it go, then one comma or line end; any other
+// character is taken and kept waiting for the next number read.
+void DataReader::endTokenAfterBlank() {
+    while (isBlank(file_.peek())) {
+        file_.get();
+    }
+    int c = file_.peek();
+    if (c == ',' || c == '\n' || c == '\r') {
+        takeLineEnd(file_.get());
+    } else if (c >= 0) {
+        waiting_ = file_.get();
+    }
+}
+
+int32_t DataReader::readNumber() {
+    char token[tokenCapacity];
+    size_t length = 0;
+    int c = nextForNumber();
+    while (isBlank(c)) {
+        c = nextForNumber();
+    }
+    bool first = true;
+    bool quoted = false;
+    for (; c >= 0 && c != '\n'; c = nextForNumber()) {
+        if (c == '\r') {
+            takeLineEnd(c);
+            break;
+        }
+        if (!quoted && c == ',') {
+            break;
+        }
+        if (!quoted && isBlank(c)) {
+            endTokenAfterBlank();
+            break;
+        }
+        bool opensOrCloses = c == '"' && (first || quoted);
+        first = false;
+        if (opensOrCloses) {
+            quoted = !quoted;
+        } else if (length < tokenCapacity) {
+            token[length++] = char(c);
+        }
+    }
+    return numberFromToken({token, length});
+}
+
+size_t DataReader::readLine(char* out, size_t capacity) {
+    size_t kept = 0;
+    for (int c = file_.get(); c >= 0 && c != '\n'; c = file_.get()) {
+        if (c == '\r') {
+            takeLineEnd(c);
+            break;
+        }
+        if (kept < capacity) {
+            out[kept++] = char(c);
+        }
+    }
+    return kept;
+}

@@ -1,0 +1,47 @@
+// Reading the data files' numbers and lines, and their end test, over a text-mode file.
+// One reader per file; it holds the character that a number read may leave waiting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+// A token keeps at most this many characters; the rest of it is read and dropped.
+constexpr size_t tokenCapacity = 67;
+
+// The number a token stands for, as a 32-bit value (fractions rounded half to even and
+// clamped to the 32-bit range; &H, &O, &B; decimal integers wrapping to 32 bits).
+int32_t numberFromToken(std::string_view token);
+
+// A field of 8 bits keeps the lowest 8 bits of a number, read as signed.
+int8_t lowestByte(int32_t value);
+
+class DataReader {
+public:
+    explicit DataReader(const std::string& name) { file_.open(name); }
+
+    // True when the file did not open, or when nothing is waiting and no text is left.
+    bool atEnd() { return !file_.isOpen() || (waiting_ < 0 && file_.peek() < 0); }
+
+    int32_t readNumber();
+
+    // Reads one whole line, whatever its length, and keeps its first `capacity` bytes in `out`
+    // (not terminated); returns how many were kept. LF, CR LF and a lone CR all end a line.
+    // A character left waiting by a number read is not part of it: it stays for the next number.
+    size_t readLine(char* out, size_t capacity);
+
+    // Forgets the character a number read left waiting.
+    void dropWaiting() { waiting_ = -1; }
+    bool hasWaiting() const { return waiting_ >= 0; }
+
+private:
+    int nextForNumber();
+    void takeLineEnd(int c);
+    void endTokenAfterBlank();
+
+    platform::TextFile file_;
+    int waiting_ = -1;
+};

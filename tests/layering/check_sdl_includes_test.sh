@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Proves the SDL layering check can fail: each case builds a small scratch tree, adds or changes
+# a few files and runs the check on it, expecting its exit status and the line it must point at.
+# Usage: check_sdl_includes_test.sh PATH_TO_check_sdl_includes.sh
+set -u
+
+check=${1:?usage: check_sdl_includes_test.sh PATH_TO_check_sdl_includes.sh}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# A tree shaped like ours that passes: SDL only in platform/sdl_*, and the program reaching the
+# window through a header that keeps SDL to itself.
+makeCleanTree() {
+    local tree=$1
+    mkdir -p "$tree/game" "$tree/platform" "$tree/world"
+    printf '#include "platform/sdl_window.h"\n#include "game/startup.h"\n' >"$tree/game/main.cpp"
+    printf '#pragma once\nvoid runGame();\n' >"$tree/game/startup.h"
+    printf '#include "game/startup.h"\n#include <string>\n' >"$tree/game/startup.cpp"
+    printf '#pragma once\nint runInWindow();\n' >"$tree/platform/sdl_window.h"
+    printf '#include "platform/sdl_window.h"\n#include <SDL.h>\n' >"$tree/platform/sdl_window.cpp"
+    printf '#pragma once\n#include <SDL.h>\n' >"$tree/platform/sdl_input.h"
+    printf '#include "platform/sdl_input.h"\n' >"$tree/platform/sdl_input.cpp"
+    printf '#include "platform/font8x8.h"\n' >"$tree/platform/screen.cpp"
+    printf '#pragma once\n' >"$tree/platform/font8x8.h"
+    printf '#pragma once\n#include <cstdint>\n' >"$tree/world/world.h"
+}
+
+failures=0
+caseNumber=0
+
+# runCase DESCRIPTION EXPECTED_STATUS EXPECTED_OUTPUT [PATH CONTENT]...
+# Writes each PATH with CONTENT over the clean tree; EXPECTED_OUTPUT "" expects no complaint.
+runCase() {
+    local description=$1 expectedStatus=$2 expectedOutput=$3
+    shift 3
+    caseNumber=$((caseNumber + 1))
+    local tree="$scratch/case$caseNumber"
+    makeCleanTree "$tree"
+    while (($# >= 2)); do
+        mkdir -p "$(dirname "$tree/$1")"
+        printf '%s' "$2" >"$tree/$1"
+        shift 2
+    done
+    local output status
+    output=$(timeout 60 bash "$check" "$tree" 2>&1)
+    status=$?
+    if ((status != expectedStatus)); then
+        echo "FAIL: $description: exit status $status, expected $expectedStatus"
+        echo "$output" | sed 's/^/    /'
+        failures=$((failures + 1))
+    elif [[ -n $expectedOutput ]] && ! grep -qF -- "$expectedOutput" <<<"$output"; then
+        echo "FAIL: $description: output lacks \"$expectedOutput\""
+        echo "$output" | sed 's/^/    /'
+        failures=$((failures + 1))
+    else
+        echo "ok: $description"
+    fi
+}
+
+runCase "a tree with SDL only in platform/sdl_* passes" 0 ""
+
+runCase "a game file including <SDL.h>" 1 "game/startup.cpp:2:" \
+    game/startup.cpp $'#include "game/startup.h"\n#include <SDL.h>\n'
+runCase "a header with spaces around the # and a quoted SDL name" 1 "world/world.h:2:" \
+    world/world.h $'#pragma once\n  #  include "SDL_video.h"\n'
+runCase "SDL reached through its SDL2/ folder" 1 "display/frame.cpp:1:" \
+    display/frame.cpp $'#include <SDL2/SDL_render.h>\n'
+runCase "a platform file not named sdl_*" 1 "platform/screen.cpp:2:" \
+    platform/screen.cpp $'#include "platform/font8x8.h"\n#include <SDL.h>\n'
+runCase "a platform header named sdl_* but not .h" 1 "platform/sdl_audio.hpp:1:" \
+    platform/sdl_audio.hpp $'#include <SDL_audio.h>\n'
+runCase "an sdl_* name outside the platform" 1 "game/sdl_main.cpp:1:" \
+    game/sdl_main.cpp $'#include <SDL.h>\n'
+runCase "the program including a platform header that includes SDL" 1 \
+    'game/main.cpp:2: #include "platform/sdl_input.h" brings in SDL (from platform/sdl_input.h:2)' \
+    game/main.cpp $'#include "platform/sdl_window.h"\n#include "platform/sdl_input.h"\n'
+runCase "SDL reached through two of our headers" 1 "game/main.cpp:1:" \
+    platform/sdl_window.h $'#pragma once\n#include "platform/sdl_input.h"\n'
+runCase "SDL reached through a header named next to the file" 1 "world/world.cpp:1:" \
+    world/world.cpp $'#include "loader.h"\n' \
+    world/loader.h $'#pragma once\n#include <SDL.h>\n'
+runCase "headers that include each other, with SDL at the end of the loop" 1 "game/startup.cpp:1:" \
+    game/startup.cpp $'#include "platform/sdl_a.h"\n' \
+    platform/sdl_a.h $'#pragma once\n#include "platform/sdl_b.h"\n' \
+    platform/sdl_b.h $'#pragma once\n#include "platform/sdl_a.h"\n#include <SDL.h>\n'
+runCase "headers that include each other without SDL" 0 "" \
+    world/a.h $'#pragma once\n#include "world/b.h"\n' \
+    world/b.h $'#pragma once\n#include "world/a.h"\n'
+runCase "an include of SDL that is commented out" 0 "" \
+    game/startup.cpp $'#include "game/startup.h"\n// #include <SDL.h>\n'
+runCase "a last line without a newline is still read" 1 "game/startup.cpp:2:" \
+    game/startup.cpp $'#include "game/startup.h"\n#include <SDL.h>'
+
+echo "$caseNumber cases, $failures failed"
+((failures == 0))

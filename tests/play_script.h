@@ -1,0 +1,148 @@
+// What the play tests share: solid pictures so that a frame shows, a watch on page 0 that tells
+// frames from the death screen, and seeds that make the enemies' draws come out as a case needs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "platform/host.h"
+#include "world/world.h"
+
+namespace play {
+
+using platform::Pixel;
+
+// None of them white, so white on page 0 can only be the death texts.
+constexpr Pixel groundColour = 0xFF2040A0;
+constexpr Pixel playerColour = 0xFFC03020;
+constexpr Pixel enemyColour = 0xFF20C040;
+
+inline Image solidImage(harness::DataFolder& folder, const std::string& name, Pixel colour) {
+    folder.picture(name, colour);
+    Image image = platform::createImage(32, 32);
+    platform::loadBmp("data\\" + name, image);
+    return image;
+}
+
+// Ground "0" on every cell, and solid pictures for the ground, the player and enemy kind 0.
+inline void paintWorld() {
+    harness::DataFolder folder;
+    tileImages[0] = solidImage(folder, "t0.bmp", groundColour);
+    playerImage = solidImage(folder, "guy.bmp", playerColour);
+    enemyTypes[0].image = solidImage(folder, "0.bmp", enemyColour);
+    for (auto& column : worldMap) {
+        column.fill(tileCode('0'));
+    }
+}
+
+inline bool whiteIn(int left, int top, int right, int bottom) {
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            if (harness::pixel(x, y) == platform::white) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+inline bool diedTextShown() { return whiteIn(20, 20, 91, 27); }
+inline bool okayTextShown() { return whiteIn(40, 100, 71, 107); }
+
+enum class Shown { frame, diedText, okayText };
+
+struct PageChange {
+    double time;
+    int32_t playerX, playerY;
+    Shown shown;
+};
+
+// Every change to page 0, seen from the window side's hook: when it came on the virtual clock,
+// where the player stood and what the page showed. One watch at a time.
+class PageWatch {
+public:
+    PageWatch() {
+        current() = this;
+        platform::WindowHooks hooks;
+        hooks.shownPageChanged = &PageWatch::record;
+        platform::setWindowHooks(hooks);
+    }
+    ~PageWatch() {
+        platform::setWindowHooks({});
+        current() = nullptr;
+    }
+    PageWatch(const PageWatch&) = delete;
+    PageWatch& operator=(const PageWatch&) = delete;
+
+    const std::vector<PageChange>& changes() const { return changes_; }
+
+    int deathScreens() const {
+        int count = 0;
+        for (const auto& change : changes_) {
+            count += change.shown == Shown::okayText;
+        }
+        return count;
+    }
+
+    std::vector<double> frameTimes() const {
+        std::vector<double> times;
+        for (const auto& change : changes_) {
+            if (change.shown == Shown::frame) {
+                times.push_back(change.time);
+            }
+        }
+        return times;
+    }
+
+private:
+    static PageWatch*& current() {
+        static PageWatch* watch = nullptr;
+        return watch;
+    }
+
+    static void record() {
+        Shown shown = okayTextShown()  ? Shown::okayText
+                      : diedTextShown() ? Shown::diedText
+                                        : Shown::frame;
+        current()->changes_.push_back({platform::virtualTime(), playerX, playerY, shown});
+    }
+
+    std::vector<PageChange> changes_;
+};
+
+// The enemies' actions by the draw: floor(5 * output / 32768).
+enum Action : int { step = 0, alsoStep = 1, turnLeft = 2, turnRight = 3, standStill = 4 };
+
+// The platform's generator, reproduced so that a case can ask for the draws it needs.
+inline int nextAction(uint32_t& state) {
+    state = state * 214013u + 2531011u;
+    int output = int((state >> 16) & 0x7FFF);
+    return int(5 * (output / 32768.0));
+}
+
+// The first seed whose draws give these actions in order; -1 when none is found.
+inline int32_t seedFor(const std::vector<int>& actions) {
+    for (int32_t seed = 0; seed < (1 << 24); ++seed) {
+        uint32_t state = uint32_t(seed);
+        bool fits = true;
+        for (int action : actions) {
+            if (nextAction(state) != action) {
+                fits = false;
+                break;
+            }
+        }
+        if (fits) {
+            return seed;
+        }
+    }
+    ADD_FAILURE() << "no seed gives the wanted draws";
+    return -1;
+}
+
+inline void seedDraws(const std::vector<int>& actions) { platform::seedRandom(seedFor(actions)); }
+
+}  // namespace play
