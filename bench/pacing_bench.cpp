@@ -127,8 +127,8 @@ struct Recording {
     double lastPoll = 0;
     double nextKey = 0;
     int pollsThisFrame = 0;
-    std::vector<double> escTests;     // the first poll of each frame
-    std::vector<double> clockReads;   // the second: the frame's clock reading
+    std::vector<double> escTests;    // the first poll of each frame
+    std::vector<double> clockReads;  // the second: the frame's clock reading
     std::mt19937 chance{7};
 };
 
@@ -145,7 +145,7 @@ void onPoll(Recording& r) {
     }
     r.lastPoll = now;
     if (now >= r.nextKey) {
-        static const std::string keys[] = {"\xFF" "H", "\xFF" "P", "\xFF" "K", "\xFF" "M", " "};
+        static const std::string keys[] = {"\xFFH", "\xFFP", "\xFFK", "\xFFM", " "};
         platform::postKey(keys[r.chance() % 5]);
         r.nextKey = now + keyInterval;
     }
@@ -204,16 +204,18 @@ int main() {
     double cpuShare = cpu / wall;
     double p99 = percentile(lateness, 0.99);
 
-    std::printf("frames %zu over %.3f s of wall time\n", reads.size(), wall);
+    std::printf("frames %zu over %.3f s of wall time, the player moved to (%d, %d)\n", reads.size(),
+                wall, int(playerX), int(playerY));
     std::printf("process CPU %.4f s = %.2f%% of one core (goal at most 3%%)\n", cpu,
                 100 * cpuShare);
-    std::printf("mean frame period %.6f s, %+.3f%% from 1/12 s (goal within 0.5%%)\n",
-                meanPeriod, 100 * periodError);
-    std::printf("lateness against the deadline: median %.3f ms, 99th percentile %.3f ms, "
-                "most %.3f ms, least %.3f ms (goal p99 at most 2 ms)\n",
-                1e3 * percentile(lateness, 0.5), 1e3 * p99,
-                1e3 * *std::max_element(lateness.begin(), lateness.end()),
-                1e3 * *std::min_element(lateness.begin(), lateness.end()));
+    std::printf("mean frame period %.6f s, %+.3f%% from 1/12 s (goal within 0.5%%)\n", meanPeriod,
+                100 * periodError);
+    std::printf(
+        "lateness against the deadline: median %.3f ms, 99th percentile %.3f ms, "
+        "most %.3f ms, least %.3f ms (goal p99 at most 2 ms)\n",
+        1e3 * percentile(lateness, 0.5), 1e3 * p99,
+        1e3 * *std::max_element(lateness.begin(), lateness.end()),
+        1e3 * *std::min_element(lateness.begin(), lateness.end()));
     bool met = cpuShare <= 0.03 && std::abs(periodError) <= 0.005 && p99 <= 0.002;
     std::printf("%s\n", met ? "all goals met" : "a goal was missed");
     return met ? 0 : 1;

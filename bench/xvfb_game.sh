@@ -28,7 +28,7 @@ die() {
 
 # The shipped world when there is one, else the small world of the window tests.
 world_folder() {
-    if [ -d "$root/data" ]; then
+    if [ -f "$root/data/map.txt" ]; then
         echo "$root"
     else
         source "$root/tests/e2e/world.sh"

@@ -1,14 +1,14 @@
 // The BMP decoder against files written here, with every expected pixel worked out by hand from
 // the format's rules: depths, header forms, masks, row order, placement, early ends, run-length
 // data, rejections and headers that claim too much.
+#include "platform/bmp.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "bmp_writer.h"
-#include "platform/bmp.h"
 
 using bmptest::BmpForm;
 using bmptest::Bytes;
@@ -104,6 +104,7 @@ const std::vector<Sample> bgr24 = {
     {0xFF00FF, keyColour}, {0x123456, 0xFF123456}, {0x000000, 0xFF000000}, {0xFFFFFF, 0xFFFFFFFF}};
 const std::vector<uint32_t> argbMasks = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
 
+// clang-format off
 const std::vector<FormCase> formCases = {
     {"1 bit, 4-byte palette", 1, 40, 0, {0xFF00FF, 0x2080C0}, {}, twoColours},
     {"1 bit, 3-byte palette", 1, 12, 0, {0xFF00FF, 0x2080C0}, {}, twoColours},
@@ -150,18 +151,17 @@ const std::vector<FormCase> formCases = {
     {"32 bits, masks of all ones and of nothing", 32, 40, 3, {}, {0xFFFFFFFF, 0, 0xFF},
      {{0xFF0000FF, keyColour}, {0x12000034, 0xFF120034}}},
 };
+// clang-format on
 
 // A 5 x 3 image (odd width, so most depths pad their rows) cycling through the samples.
 constexpr int formWidth = 5;
 constexpr int formHeight = 3;
 
-uint32_t sampleIndex(int x, int y, size_t count) {
-    return uint32_t((x + y * formWidth) % count);
-}
+uint32_t sampleIndex(int x, int y, size_t count) { return uint32_t((x + y * formWidth) % count); }
 
 Bytes formFile(const FormCase& c, bool topDown) {
-    BmpForm form{formWidth, formHeight, c.depth, c.headerSize, c.compression, topDown,
-                 c.palette, c.masks};
+    BmpForm form{formWidth,     formHeight, c.depth,   c.headerSize,
+                 c.compression, topDown,    c.palette, c.masks};
     std::vector<uint32_t> values;
     for (int y = 0; y < formHeight; ++y) {
         for (int x = 0; x < formWidth; ++x) {
@@ -178,7 +178,8 @@ TEST(BmpDecoding, EveryDepthAndHeaderFormInBothRowOrders) {
             if (topDown && c.headerSize == 12) {
                 continue;
             }
-            SCOPED_TRACE(std::string(c.name) + (topDown ? ", top row first" : ", bottom row first"));
+            SCOPED_TRACE(std::string(c.name) +
+                         (topDown ? ", top row first" : ", bottom row first"));
             Bytes file = formFile(c, topDown);
             EXPECT_EQ(platform::bmpRejection(file.data(), file.size()), nullptr);
             GuardedPicture picture(32, 32);
@@ -197,7 +198,9 @@ TEST(BmpDecoding, EveryDepthAndHeaderFormInBothRowOrders) {
 }
 
 // A pixel that tells where it came from: red the column, green the row.
-Pixel positionColour(int x, int y) { return 0xFF000000 | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40; }
+Pixel positionColour(int x, int y) {
+    return 0xFF000000 | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x40;
+}
 
 Bytes positionFile(int width, int height, int depth, bool topDown) {
     BmpForm form{width, height, depth, 40, 0, topDown, {}, {}};
@@ -225,10 +228,11 @@ TEST(BmpDecoding, FillsTheTopLeftCornerOfThePicture) {
             for (bool topDown : {false, true}) {
                 SCOPED_TRACE(std::to_string(c.fileWidth) + "x" + std::to_string(c.fileHeight) +
                              " into " + std::to_string(c.pictureWidth) + "x" +
-                             std::to_string(c.pictureHeight) + ", depth " +
-                             std::to_string(depth) + (topDown ? ", top down" : ""));
+                             std::to_string(c.pictureHeight) + ", depth " + std::to_string(depth) +
+                             (topDown ? ", top down" : ""));
                 GuardedPicture picture(c.pictureWidth, c.pictureHeight);
-                ASSERT_TRUE(picture.decode(positionFile(c.fileWidth, c.fileHeight, depth, topDown)));
+                ASSERT_TRUE(
+                    picture.decode(positionFile(c.fileWidth, c.fileHeight, depth, topDown)));
                 for (int y = 0; y < c.pictureHeight; ++y) {
                     for (int x = 0; x < c.pictureWidth; ++x) {
                         bool filled = x < c.fileWidth && y < c.fileHeight;
@@ -338,10 +342,10 @@ TEST(BmpDecoding, RejectsBadHeadersAndLeavesThePictureAlone) {
 
 TEST(BmpDecoding, AcceptsWhatTheChecksAllow) {
     const Bytes cases[] = {
-        changed(26, 0),                       // planes 0
-        changed(22, uint32_t(-3), 4),         // top row first
-        runLengthHeader(8, 1, false),         // run-length data bottom row first
-        changed(10, 0xFFFFFFFF, 4),           // pixel data past the end
+        changed(26, 0),                // planes 0
+        changed(22, uint32_t(-3), 4),  // top row first
+        runLengthHeader(8, 1, false),  // run-length data bottom row first
+        changed(10, 0xFFFFFFFF, 4),    // pixel data past the end
     };
     for (const Bytes& file : cases) {
         EXPECT_EQ(platform::bmpRejection(file.data(), file.size()), nullptr);
@@ -387,12 +391,14 @@ constexpr Pixel k = keyColour, p1 = 0xFF102030, p2 = 0xFF405060, p3 = 0xFF708090
 
 TEST(BmpDecoding, DecodesRunLengthEightBitData) {
     // 6 x 4, bottom row first.
+    // clang-format off
     Bytes codes = {
         3, 1, 0, 3, 2, 3, 1, 0, 0, 0,  // run of three 1s; absolute 2 3 1 and its pad; end of line
         0, 2, 2, 0, 6, 2, 0, 0,        // delta to column 2; six 2s, the last two past the edge
         1, 0, 0, 2, 3, 1, 2, 1,        // one key pixel; delta 3 right, 1 up; two 1s
         0, 1, 5, 2,                    // end of bitmap; the codes after it are not read
     };
+    // clang-format on
     BmpForm form{6, 4, 8, 40, 1, false, runPalette, {}};
     GuardedPicture picture(32, 32);
     ASSERT_TRUE(picture.decode(bmptest::bmpWithData(form, codes)));
@@ -413,12 +419,14 @@ TEST(BmpDecoding, DecodesRunLengthEightBitData) {
 
 TEST(BmpDecoding, DecodesRunLengthFourBitData) {
     // 5 x 3, bottom row first; entry i of the palette is grey i, entry 9 the key colour.
+    // clang-format off
     Bytes codes = {
         5, 0x12, 0, 0,                 // five pixels alternating 1 and 2
         0, 3, 0x34, 0x50, 2, 0x67, 0, 0,  // absolute 3 4 5 (two bytes, no pad); 6 7
         0, 5, 0x89, 0xAB, 0xC0, 0,     // absolute 8 9 A B C (three bytes and a pad)
         0, 1,
     };
+    // clang-format on
     BmpForm form{5, 3, 4, 40, 2, false, greys16(), {}};
     GuardedPicture picture(32, 32);
     ASSERT_TRUE(picture.decode(bmptest::bmpWithData(form, codes)));
@@ -442,12 +450,14 @@ TEST(BmpDecoding, RunLengthDataEndingEarlyKeepsThePixelsDecoded) {
         Pixel top[4];
         Pixel bottom[4];
     };
+    // clang-format off
     const Cut cases[] = {
         {{4, 1, 0, 0, 0, 4, 2, 3}, {p2, p3, u, u}, {p1, p1, p1, p1}},  // inside an absolute run
         {{4, 1, 0, 0, 0, 2, 1}, {u, u, u, u}, {p1, p1, p1, p1}},        // inside a delta
         {{2, 3, 0}, {u, u, u, u}, {p3, p3, u, u}},                      // inside a code
         {{2, 3, 0, 0, 2, 2, 0, 0, 2, 1}, {p2, p2, u, u}, {p3, p3, u, u}},  // rows past the top
     };
+    // clang-format on
     for (const Cut& c : cases) {
         GuardedPicture picture(32, 32);
         ASSERT_TRUE(picture.decode(bmptest::bmpWithData(form, c.codes)));

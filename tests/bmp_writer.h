@@ -16,9 +16,9 @@ struct BmpForm {
     int depth = 24;
     uint32_t headerSize = 40;
     uint32_t compression = 0;
-    bool topDown = false;             // written as a negative height
-    std::vector<uint32_t> palette;    // 0xRRGGBB; 3-byte entries with the 12-byte header
-    std::vector<uint32_t> masks;      // red, green, blue (, alpha), where the form keeps them
+    bool topDown = false;           // written as a negative height
+    std::vector<uint32_t> palette;  // 0xRRGGBB; 3-byte entries with the 12-byte header
+    std::vector<uint32_t> masks;    // red, green, blue (, alpha), where the form keeps them
 };
 
 inline void putU16(Bytes& bytes, size_t at, uint32_t value) {

@@ -1,5 +1,7 @@
 // The death screen: its two texts over the frame where the player died, the click box and its
 // edges, which mouse reads count, and the frame at the start point afterwards.
+#include "play/death.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 
 #include "display/frame.h"
 #include "harness.h"
-#include "play/death.h"
 #include "play/main_loop.h"
 #include "play_script.h"
 
@@ -79,7 +80,8 @@ TEST_F(DeathTest, TheTextsStandOverTheFrameWhereThePlayerDiedUntilTheStartPointI
         }
     }
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(expected[110 * 640 + 110] & 0xFFFFFF, play::playerColour & 0xFFFFFF) << "the player where he died";
+    EXPECT_EQ(expected[110 * 640 + 110] & 0xFFFFFF, play::playerColour & 0xFFFFFF)
+        << "the player where he died";
 }
 
 // Mouse states at given times during one death starting at 0; a click on "Okay" at 2 s rescues
@@ -122,8 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"NoButton", {{0.5, {50, 104, 0}}}, rescueTime},
         ClickCase{"InactiveWindow", {{0.5, {-1, -1, -1}}}, rescueTime},
         ClickCase{"PressedOutsideThenMovedIn", {{0.5, {30, 104, 1}}, {0.8, {50, 104, 1}}}, 0.8},
-        ClickCase{"ReleasedBeforeMovingIn", {{0.5, {30, 104, 1}}, {0.8, {50, 104, 0}}},
-                  rescueTime}),
+        ClickCase{
+            "ReleasedBeforeMovingIn", {{0.5, {30, 104, 1}}, {0.8, {50, 104, 0}}}, rescueTime}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeathTest, KeysAndEscDoNotEndTheWaitAndStayQueued) {

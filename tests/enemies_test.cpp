@@ -1,11 +1,12 @@
 // The enemy update on its own: steps, turns and the forced step, blocking and the map's edges,
 // the view window's borders, one draw per enemy processed, and kills on contact.
+#include "enemies/enemies.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "enemies/enemies.h"
 #include "harness.h"
 #include "play_script.h"
 #include "world/random_source.h"
@@ -113,9 +114,9 @@ TEST_F(EnemiesTest, ThePlayersBlockingRuleStopsEnemiesTooTheHazardIncluded) {
         char code;
         bool blocks;
     };
-    for (const CodeCase& c : {CodeCase{'9', true}, CodeCase{'5', true}, CodeCase{'7', true},
-                              CodeCase{'r', true}, CodeCase{'\xC8', true}, CodeCase{'4', false},
-                              CodeCase{' ', false}, CodeCase{0, false}}) {
+    for (const CodeCase& c :
+         {CodeCase{'9', true}, CodeCase{'5', true}, CodeCase{'7', true}, CodeCase{'r', true},
+          CodeCase{'\xC8', true}, CodeCase{'4', false}, CodeCase{' ', false}, CodeCase{0, false}}) {
         SCOPED_TRACE("code byte " + std::to_string(int(static_cast<unsigned char>(c.code))));
         Enemy& enemy = place(0, {505, 503});
         worldMap[505][502] = tileCode(c.code);
@@ -204,18 +205,17 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{"TopEdge", {5, 5}, {5, 0}, 0, {5, 0}},
                       EdgeCase{"RightEdge", {995, 500}, {999, 500}, 1, {999, 500}},
                       EdgeCase{"BottomEdge", {500, 995}, {500, 999}, 2, {500, 999}},
-                      EdgeCase{"PlacedPastTheMapStaysOff", {995, 500}, {1003, 500}, 0,
-                               {1003, 500}},
-                      EdgeCase{"PlacedPastTheMapStepsBackOn", {995, 500}, {1000, 500}, 3,
-                               {999, 500}}),
+                      EdgeCase{"PlacedPastTheMapStaysOff", {995, 500}, {1003, 500}, 0, {1003, 500}},
+                      EdgeCase{
+                          "PlacedPastTheMapStepsBackOn", {995, 500}, {1000, 500}, 3, {999, 500}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnemiesTest, EveryProcessedEnemyTakesOneDrawAndNoOtherDoes) {
     Enemy& outside = place(0, {600, 600});
     Enemy& pending = place(1, {505, 503}, 0, 1);
     Enemy& last = place(2, {495, 503});
-    // Right would draw: the pending turn spends "turn left", the last enemy "stand still".
-    // Drawing for the enemy outside, or not for the pending one, turns the last one.
+    // Drawn right, the pending enemy spends "turn left" on its forced step and the last one
+    // stands still; a draw for the enemy outside, or none for the pending one, turns the last.
     seedDraws({turnLeft, standStill, turnRight});
     updateEnemies();
     EXPECT_EQ(at(outside), (Cell{600, 600}));
@@ -279,11 +279,10 @@ TEST_P(KillTest, AKillLeavesTheEnemysTurnAndTheOldWindowStanding) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contact, KillTest,
-    ::testing::Values(KillCase{"TwoOnThePlayersCell", {500, 500}, {100, 100}, 1, true},
-                      KillCase{"SecondOnTheStartPointInsideTheOldWindow", {505, 502}, {505, 502},
-                               2, true},
-                      KillCase{"SecondOnTheStartPointOutsideTheOldWindow", {100, 100},
-                               {100, 100}, 1, false}),
+    ::testing::Values(
+        KillCase{"TwoOnThePlayersCell", {500, 500}, {100, 100}, 1, true},
+        KillCase{"SecondOnTheStartPointInsideTheOldWindow", {505, 502}, {505, 502}, 2, true},
+        KillCase{"SecondOnTheStartPointOutsideTheOldWindow", {100, 100}, {100, 100}, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The frame loop driven headless: the key latch, steps and jumps against the tile rules, deaths
 // on the hazard, the order of drawing and enemies, and the pace of the frames.
+#include "play/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "harness.h"
-#include "play/main_loop.h"
 #include "play_script.h"
 
 using namespace harness;
@@ -48,15 +49,24 @@ struct LatchCase {
 
 Position afterMove(Position p, char move) {
     switch (move) {
-    case 'U': return {p.x, p.y - 1};
-    case 'D': return {p.x, p.y + 1};
-    case 'L': return {p.x - 1, p.y};
-    case 'R': return {p.x + 1, p.y};
-    case 'u': return {p.x, p.y - 2};
-    case 'd': return {p.x, p.y + 2};
-    case 'l': return {p.x - 2, p.y};
-    case 'r': return {p.x + 2, p.y};
-    default: return p;
+        case 'U':
+            return {p.x, p.y - 1};
+        case 'D':
+            return {p.x, p.y + 1};
+        case 'L':
+            return {p.x - 1, p.y};
+        case 'R':
+            return {p.x + 1, p.y};
+        case 'u':
+            return {p.x, p.y - 2};
+        case 'd':
+            return {p.x, p.y + 2};
+        case 'l':
+            return {p.x - 2, p.y};
+        case 'r':
+            return {p.x + 2, p.y};
+        default:
+            return p;
     }
 }
 
@@ -92,27 +102,42 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, LatchTest,
     ::testing::Values(
         LatchCase{"KeysBehindAnActingOneInItsFrameAreThrownAway",
-                  {{0, keyUp}, {0, keyRight}, {0, keyLeft}, {2, keyDown}}, "U.D"},
+                  {{0, keyUp}, {0, keyRight}, {0, keyLeft}, {2, keyDown}},
+                  "U.D"},
         LatchCase{"ALetterFirstThrowsAwayTheArrowsBehindIt",
-                  {{0, letter}, {0, keyUp}, {0, keyRight}, {1, keyLeft}}, ".L"},
-        LatchCase{"AHeldKeysRepeatsDoNotAct",
-                  {{0, keyRight}, {1, keyRight}, {2, keyRight}, {3, keyRight}, {4, keyRight},
-                   {6, keyUp}},
-                  "R.....U"},
+                  {{0, letter}, {0, keyUp}, {0, keyRight}, {1, keyLeft}},
+                  ".L"},
+        LatchCase{
+            "AHeldKeysRepeatsDoNotAct",
+            {{0, keyRight}, {1, keyRight}, {2, keyRight}, {3, keyRight}, {4, keyRight}, {6, keyUp}},
+            "R.....U"},
         LatchCase{"RepeatsLeftInTheQueueGoOneAFrame",
-                  {{0, keyRight}, {1, keyRight}, {1, keyRight}, {2, keyRight}, {2, keyRight},
-                   {5, keyUp}, {7, keyDown}},
+                  {{0, keyRight},
+                   {1, keyRight},
+                   {1, keyRight},
+                   {2, keyRight},
+                   {2, keyRight},
+                   {5, keyUp},
+                   {7, keyDown}},
                   "R......D"},
         LatchCase{"SpaceBeforeAnyArrowMovesNothingButSetsTheLatch",
-                  {{0, keySpace}, {1, keyRight}, {3, keyRight}}, "...R"},
+                  {{0, keySpace}, {1, keyRight}, {3, keyRight}},
+                  "...R"},
         LatchCase{"SpaceJumpsTheWayTheLastArrowWent",
-                  {{0, keyDown}, {2, keySpace}, {4, keyLeft}, {6, keySpace}, {8, keyUp},
-                   {10, keySpace}, {12, keyRight}, {14, keySpace}, {16, keySpace}},
+                  {{0, keyDown},
+                   {2, keySpace},
+                   {4, keyLeft},
+                   {6, keySpace},
+                   {8, keyUp},
+                   {10, keySpace},
+                   {12, keyRight},
+                   {14, keySpace},
+                   {16, keySpace}},
                   "D.d.L.l.U.u.R.r.r"},
-        LatchCase{"OtherTextsDoNothingAndLeaveTheLatchClear",
-                  {{0, keyClose}, {1, escText}, {2, enter}, {3, functionKey}, {4, letter},
-                   {5, keyUp}},
-                  ".....U"}),
+        LatchCase{
+            "OtherTextsDoNothingAndLeaveTheLatchClear",
+            {{0, keyClose}, {1, escText}, {2, enter}, {3, functionKey}, {4, letter}, {5, keyUp}},
+            ".....U"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Steps and jumps against the map: cells relative to the start, keys two frames apart so the
@@ -152,25 +177,39 @@ TEST_P(MoveTest, OnlyTheLandingCellCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Cells, MoveTest,
     ::testing::Values(
-        MoveCase{"AStepOntoABlockingCellIsUndone", {500, 500}, {{{1, 0}, '9'}}, {keyRight},
+        MoveCase{
+            "AStepOntoABlockingCellIsUndone", {500, 500}, {{{1, 0}, '9'}}, {keyRight}, {500, 500}},
+        MoveCase{"FourDoesNotBlockFiveDoes",
+                 {500, 500},
+                 {{{1, 0}, '4'}, {{2, 0}, '5'}},
+                 {keyRight, keyRight},
+                 {501, 500}},
+        MoveCase{"LettersAndHighBytesBlock",
+                 {500, 500},
+                 {{{0, -1}, 'r'}, {{0, 1}, '\xC8'}},
+                 {keyUp, keyDown},
                  {500, 500}},
-        MoveCase{"FourDoesNotBlockFiveDoes", {500, 500}, {{{1, 0}, '4'}, {{2, 0}, '5'}},
-                 {keyRight, keyRight}, {501, 500}},
-        MoveCase{"LettersAndHighBytesBlock", {500, 500}, {{{0, -1}, 'r'}, {{0, 1}, '\xC8'}},
-                 {keyUp, keyDown}, {500, 500}},
-        MoveCase{"AJumpPassesOverABlockingCell", {500, 500}, {{{1, 0}, '9'}},
-                 {keyRight, keySpace}, {502, 500}},
-        MoveCase{"AJumpPassesOverTheHazard", {500, 500}, {{{0, -1}, '7'}},
-                 {keyDown, keyUp, keySpace}, {500, 498}},
-        MoveCase{"AJumpOntoABlockingCellGoesBackWhole", {500, 500}, {{{3, 0}, '9'}},
-                 {keyRight, keySpace}, {501, 500}},
+        MoveCase{"AJumpPassesOverABlockingCell",
+                 {500, 500},
+                 {{{1, 0}, '9'}},
+                 {keyRight, keySpace},
+                 {502, 500}},
+        MoveCase{"AJumpPassesOverTheHazard",
+                 {500, 500},
+                 {{{0, -1}, '7'}},
+                 {keyDown, keyUp, keySpace},
+                 {500, 498}},
+        MoveCase{"AJumpOntoABlockingCellGoesBackWhole",
+                 {500, 500},
+                 {{{3, 0}, '9'}},
+                 {keyRight, keySpace},
+                 {501, 500}},
         MoveCase{"TheLeftEdgeHolds", {0, 5}, {}, {keyLeft}, {0, 5}},
         MoveCase{"TheTopEdgeHolds", {5, 0}, {}, {keyUp}, {5, 0}},
         MoveCase{"TheRightEdgeHolds", {999, 5}, {}, {keyRight}, {999, 5}},
         MoveCase{"TheBottomEdgeHolds", {5, 999}, {}, {keyDown}, {5, 999}},
         MoveCase{"AJumpOffTheLeftEdgeStaysPut", {1, 5}, {}, {keyLeft, keySpace}, {0, 5}},
-        MoveCase{"AJumpOffTheRightEdgeStaysPut", {998, 5}, {}, {keyRight, keySpace},
-                 {999, 5}}),
+        MoveCase{"AJumpOffTheRightEdgeStaysPut", {998, 5}, {}, {keyRight, keySpace}, {999, 5}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A step onto "7" from (500, 500), the start point ten cells to the right holding `spawnCode`;
@@ -298,7 +337,8 @@ TEST_F(MainLoopTest, FramesStartATwelfthApartAndEscCountsOnlyWhenHeldAtAFrameSta
     Script script;
     // Held and let go within frame 2's wait: frame 3 does not see it.
     script.holdKeyAtFrame(3, platform::scanEscape, true);
-    script.at(script.frameTime(3) + 0.01, [] { platform::setKeyHeld(platform::scanEscape, false); });
+    script.at(script.frameTime(3) + 0.01,
+              [] { platform::setKeyHeld(platform::scanEscape, false); });
     script.escAtFrame(6);
     script.install(5);
     runMainLoop();

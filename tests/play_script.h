@@ -105,7 +105,7 @@ private:
     }
 
     static void record() {
-        Shown shown = okayTextShown()  ? Shown::okayText
+        Shown shown = okayTextShown()   ? Shown::okayText
                       : diedTextShown() ? Shown::diedText
                                         : Shown::frame;
         current()->changes_.push_back({platform::virtualTime(), playerX, playerY, shown});

@@ -444,16 +444,17 @@ Picture cobbleTile() {
     return p;
 }
 
-// Packed boulders: readable both as one rock in the sand and as a whole mountain side.
+// Packed boulders, dark in their cracks: readable both as one rock in the sand and as a whole
+// mountain side, and never to be taken for a floor.
 Picture rockTile() {
     Picture p = tilePicture();
-    fillRect(p, 0, 0, side - 1, side - 1, rockRamp[0]);
+    fillRect(p, 0, 0, side - 1, side - 1, outlineColour);
     struct Boulder {
         double x, y, rx, ry;
     };
-    static constexpr Boulder boulders[] = {{8, 7, 9, 7.5},   {24, 6, 8, 7},    {16, 17, 8.5, 7},
-                                           {2, 22, 7, 7.5},  {28, 23, 7, 7.5}, {10, 29, 8, 5.5},
-                                           {23, 31, 7, 5},   {-2, 7, 4, 5}};
+    static constexpr Boulder boulders[] = {{8, 8, 10, 8.5}, {25, 7, 8.5, 8},  {17, 20, 9, 7.5},
+                                           {2, 24, 7, 8},   {29, 25, 6.5, 8}, {11, 31, 7, 4.5},
+                                           {24, 32, 6, 4}};
     for (const Boulder& b : boulders) {
         // Drawn at each wrapped copy, so that a boulder crossing an edge continues opposite.
         for (int oy = -side; oy <= side; oy += side) {
@@ -461,10 +462,13 @@ Picture rockTile() {
                 for (int y = 0; y < side; ++y) {
                     for (int x = 0; x < side; ++x) {
                         double nx = (x + 0.5 - b.x - ox) / b.rx, ny = (y + 0.5 - b.y - oy) / b.ry;
-                        if (nx * nx + ny * ny <= 0.92) {
+                        double d = nx * nx + ny * ny;
+                        if (d <= 0.9) {
                             double grain = valueNoise(x, y, 4, 61, 8) - 0.5;
-                            p.set(x, y, shadeOf(rockRamp, sphereLight(nx, ny) * 0.85 + 0.1 + grain * 0.2,
-                                                x, y));
+                            double light = sphereLight(nx * 1.05, ny * 1.05);
+                            p.set(x, y, shadeOf(rockRamp, light * 1.05 - 0.12 + grain * 0.22, x, y));
+                        } else if (d <= 1.0) {
+                            p.set(x, y, rockRamp[0]);
                         }
                     }
                 }
@@ -474,28 +478,30 @@ Picture rockTile() {
     return p;
 }
 
-// Molten rock under drifting black crust, with glowing seams: it has to read as deadly.
+// Molten rock veined with cooling crust: bright, restless, and plainly deadly.
 Picture lavaTile() {
     Picture p = tilePicture();
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
-            double heat = valueNoise(x, y, 8, 71, 4) * 0.6 + valueNoise(x, y, 4, 73, 8) * 0.4;
+            double flow = valueNoise(x, y, 8, 71, 4) * 0.55 + valueNoise(x, y, 4, 73, 8) * 0.45;
+            double vein = std::abs(flow - 0.5);
+            double glow = valueNoise(x, y, 16, 75, 2);
             Colour c;
-            if (heat < 0.36) {
-                c = heat < 0.3 ? lavaRamp[0] : lavaRamp[1];
-            } else if (heat < 0.42) {
-                c = lavaRamp[5];
+            if (vein < 0.035) {
+                c = lavaRamp[1];
+            } else if (vein < 0.06) {
+                c = lavaRamp[2];
             } else {
-                c = shadeOf(lavaRamp, 0.55 + (heat - 0.42) * 0.8, x, y);
+                c = shadeOf(lavaRamp, 0.62 + vein * 0.9 + (glow - 0.5) * 0.3, x, y);
             }
             p.set(x, y, c);
         }
     }
-    static constexpr int bubbles[3][2] = {{24, 9}, {7, 25}, {20, 24}};
+    static constexpr int bubbles[2][2] = {{23, 8}, {8, 23}};
     for (const auto& b : bubbles) {
-        fillEllipse(p, b[0], b[1], 2.2, 2.2, lavaRamp[5]);
+        fillEllipse(p, b[0], b[1], 1.8, 1.8, lavaRamp[5]);
         p.set(b[0] - 1, b[1] - 1, Colour{255, 250, 220});
-        p.set(b[0], b[1], lavaRamp[3]);
+        p.set(b[0] + 1, b[1] + 1, lavaRamp[3]);
     }
     return p;
 }
@@ -1054,21 +1060,28 @@ void forEveryCell(Visit visit) {
 }
 
 // How far inside a noisy round region a point lies: 1 at the centre, 0 at its rim, below 0 out.
+// The rim wanders on a scale of its own size, up to a quarter of the radius in or out.
 double regionDepth(int x, int y, Point centre, double radius, uint32_t seed) {
-    double wobble = 0.75 + 0.5 * fractalNoise(x, y, 40, seed, 3);
+    double wobble = 0.75 + 0.5 * fractalNoise(x, y, std::min(40.0, radius), seed, 3);
     return 1 - distance(x, y, centre) / (radius * wobble);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The lie of the land.
 
-// Land inside a rounded square with a ragged coast; at least 70 cells of sea to every edge.
+// Land inside a rounded square with a ragged coast, at least 55 cells of sea to every edge; it
+// swells out where a building stands near the shore.
 void shapeIsland(Land& land) {
+    const std::array<std::array<int, 4>, 2> footings = {{{730, 90, 870, 250}, {425, 860, 460, 900}}};
     forEveryCell([&](int x, int y) {
-        double dx = (x - 500) / 430.0, dy = (y - 500) / 430.0;
+        double dx = (x - 500) / 445.0, dy = (y - 500) / 445.0;
         double roundness = std::sqrt(std::sqrt(dx * dx * dx * dx + dy * dy * dy * dy));
-        double coast = 1.0 - 0.2 * fractalNoise(x, y, 150, 1, 5);
-        land.set(x, y, roundness < coast ? code::grass : code::water);
+        double coast = 1.0 - 0.16 * fractalNoise(x, y, 150, 1, 5);
+        bool footing = std::any_of(footings.begin(), footings.end(), [&](const auto& f) {
+            int outX = std::max({f[0] - x, 0, x - f[2]}), outY = std::max({f[1] - y, 0, y - f[3]});
+            return std::sqrt(outX * outX + outY * outY) < 14 + 16 * fractalNoise(x, y, 12, 2, 2);
+        });
+        land.set(x, y, roundness < coast || footing ? code::grass : code::water);
     });
 }
 
@@ -1252,7 +1265,11 @@ void raiseVolcano(Land& land) {
         land.build(x, y, fractalNoise(x, y, 4, 18, 2) > 0.6 ? code::dirt : code::paving);
     });
     // Not reserved: the road over the north-eastern stream leaves one row of it to jump.
-    auto stream = [&](int x, int y) { land.set(x, y, code::lava); };
+    auto stream = [&](int x, int y) {
+        if (land.at(x, y) != code::water) {
+            land.set(x, y, code::lava);
+        }
+    };
     strokeCourse({{252, 752}, {300, 700}, {348, 652}}, 1.5, 0.15, 19, stream);
     strokeCourse({{c.x, c.y + 30}, {215, 850}, {200, 905}}, 1.5, 0.3, 20, stream);
     strokeCourse({{c.x - 30, c.y}, {130, 790}, {95, 760}}, 1.5, 0.3, 21, stream);
@@ -1266,6 +1283,10 @@ void raiseVolcano(Land& land) {
             land.gaps.push_back({{x, c.y}, -1, 0});
         }
     }
+    land.lairs.push_back({"the fire island", {c.x - 10, c.y - 10}, {c.x + 10, c.y + 10},
+                          {{imp, 24}}});
+    land.lairs.push_back({"the volcano's slopes", {c.x - 110, c.y - 110}, {c.x + 110, c.y + 110},
+                          {{imp, 16}, {golem, 6}}});
     land.sights.push_back({"the fire island", c});
 }
 
@@ -1406,11 +1427,18 @@ void buildCastle(Land& land, Chance& chance) {
     land.buildRect(roomLeft + 2, mazeBottom + 3, right - 2, roomBottom - 2, code::planks);
     land.buildRect(roomLeft, mazeBottom + 8, roomLeft + 1, roomBottom - 6, code::barrier);
     land.buildRect(853, 184, 857, 186, code::water);
-    // Two rows of columns along the courtyard.
-    for (int x = 744; x <= 830; x += 8) {
-        land.buildRect(x, 196, x + 1, 197, code::wall);
-        land.buildRect(x, 222, x + 1, 223, code::wall);
+    // Lawns with trees in rows, paved walks between them.
+    const int lawns[][4] = {{736, 178, 790, 194}, {808, 208, 838, 222}, {736, 206, 790, 222},
+                            {736, 232, 790, 246}, {808, 232, 866, 246}};
+    for (const auto& l : lawns) {
+        land.buildRect(l[0], l[1], l[2], l[3], code::grass);
+        for (int y = l[1] + 2; y <= l[3] - 2; y += 4) {
+            for (int x = l[0] + 2; x <= l[2] - 2; x += 4) {
+                land.build(x, y, code::tree);
+            }
+        }
     }
+    land.buildRect(760, 212, 766, 216, code::water);
     land.buildRect(798, bottom - 1, 802, bottom, code::paving);
     land.lairs.push_back({"the maze", {mazeX, mazeY}, {mazeX + 3 * columns, mazeBottom},
                           {{skeleton, 32}, {ghost, 6}}});
@@ -1430,6 +1458,7 @@ void buildGraveyard(Land& land) {
             bool crypt = x >= 668 && x <= 688 && y <= 218;
             if (!crypt) {
                 land.build(x, y, code::rock);
+                land.buildRect(x, y + 1, x, y + 2, code::dirt);
             }
         }
     }
@@ -1443,7 +1472,12 @@ void buildGraveyard(Land& land) {
 // The sunken temple in the desert: a hall of pillars round a sanctum ringed by a lava moat.
 void buildTemple(Land& land) {
     const int left = 755, top = 575, right = 825, bottom = 635;
-    land.buildRect(left, top, right, bottom, code::paving);
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = left; x <= right; ++x) {
+            bool drift = fractalNoise(x, y, 9, 26, 2) > 0.6;
+            land.build(x, y, drift ? code::sand : code::paving);
+        }
+    }
     land.buildFrame(left, top, right, bottom, 2, code::wall);
     land.buildRect(788, top, 792, top + 1, code::paving);
     for (int y = top + 6; y <= bottom - 6; y += 8) {
@@ -1481,7 +1515,7 @@ void buildCaves(Land& land) {
     const std::vector<std::pair<Point, double>> chambers = {
         {{300, 412}, 3}, {{272, 404}, 6}, {{244, 388}, 8}, {{214, 418}, 7},
         {{236, 448}, 6}, {{205, 460}, 7}, {{180, 418}, 9}};
-    auto tunnel = [&](int x, int y) { land.build(x, y, code::paving); };
+    auto tunnel = [&](int x, int y) { land.build(x, y, code::dirt); };
     const int joins[][2] = {{0, 1}, {1, 2}, {2, 3}, {2, 4}, {4, 5}};
     for (const auto& j : joins) {
         strokeCourse({chambers[size_t(j[0])].first, chambers[size_t(j[1])].first}, 1.2, 0.3,
@@ -1490,8 +1524,9 @@ void buildCaves(Land& land) {
     for (const auto& [centre, radius] : chambers) {
         forDisc(centre, radius, tunnel);
     }
+    forDisc(chambers.back().first, 6, [&](int x, int y) { land.build(x, y, code::paving); });
     // The last tunnel runs straight west, three wide, cut by a crack of lava.
-    land.buildRect(189, 417, 207, 419, code::paving);
+    land.buildRect(189, 417, 207, 419, code::dirt);
     land.buildRect(198, 417, 198, 419, code::lava);
     for (int y = 417; y <= 419; ++y) {
         land.gaps.push_back({{198, y}, -1, 0});
@@ -1545,7 +1580,7 @@ Point buildHamlet(Land& land) {
         ++shore;
     }
     land.buildRect(pierX - 1, shore - 3, pierX + 1, shore + 18, code::planks);
-    land.buildRect(pierX - 1, shore + 19, pierX + 1, shore + 20, code::barrier);
+    land.buildRect(pierX - 1, shore + 19, pierX + 1, shore + 19, code::barrier);
     land.buildRect(pierX - 5, shore - 17, pierX + 9, shore - 4, code::paving);
     buildHouse(land, pierX - 14, shore - 18, pierX - 6, shore - 11, {pierX - 6, shore - 14});
     buildHouse(land, pierX + 10, shore - 18, pierX + 18, shore - 11, {pierX + 10, shore - 14});
@@ -1553,6 +1588,60 @@ Point buildHamlet(Land& land) {
     land.sights.push_back({"the end of the pier", {pierX, shore + 18}});
     land.sights.push_back({"the hamlet", {pierX + 2, shore - 10}});
     return {pierX + 8, shore - 17};
+}
+
+void fillMeadowPonds(Land& land) {
+    const std::array<std::array<int, 3>, 6> ponds = {
+        {{380, 560, 8}, {655, 415, 10}, {600, 760, 12}, {660, 355, 7}, {405, 455, 6}, {330, 880, 9}}};
+    for (const auto& p : ponds) {
+        fillLake(land, {p[0], p[1]}, p[2], 27 + uint32_t(p[2]));
+    }
+}
+
+// Ploughed fields by the village, furrows running east to west.
+void ploughFields(Land& land) {
+    const std::array<std::array<int, 4>, 3> fields = {
+        {{545, 518, 575, 540}, {428, 452, 462, 474}, {432, 528, 466, 548}}};
+    for (const auto& f : fields) {
+        for (int y = f[1]; y <= f[3]; ++y) {
+            land.buildRect(f[0], y, f[2], y, y % 2 ? code::grass : code::dirt);
+        }
+    }
+}
+
+// A watchtower fallen to its footings: a square of wall with breaches and rubble, its floor
+// half grown over.
+void buildRuin(Land& land, Point c, uint32_t seed) {
+    for (int y = c.y - 5; y <= c.y + 5; ++y) {
+        for (int x = c.x - 5; x <= c.x + 5; ++x) {
+            double roll = unitHash(uint32_t(x), uint32_t(y), seed);
+            bool wall = chebyshev({x, y}, c) == 5;
+            char floor = fractalNoise(x, y, 4, seed, 2) > 0.5 ? code::paving : code::grass;
+            land.build(x, y, wall ? (roll < 0.7 ? code::wall : floor) : (roll < 0.05 ? code::rock : floor));
+        }
+    }
+}
+
+// Standing stones in a ring on the western downs.
+void raiseStoneRing(Land& land) {
+    const Point c{255, 600};
+    forDisc(c, 9, [&](int x, int y) { land.build(x, y, code::grass); });
+    forDisc(c, 2.5, [&](int x, int y) { land.build(x, y, code::paving); });
+    static constexpr int stones[12][2] = {{0, -7}, {4, -6},  {6, -3}, {7, 0},  {6, 4},  {3, 6},
+                                          {0, 7},  {-4, 6}, {-6, 3}, {-7, 0}, {-6, -4}, {-3, -6}};
+    for (const auto& s : stones) {
+        land.build(c.x + s[0], c.y + s[1], code::rock);
+    }
+}
+
+void buildCountryside(Land& land) {
+    ploughFields(land);
+    const std::array<Point, 6> ruins = {{{640, 395}, {385, 615}, {625, 860}, {300, 570},
+                                         {560, 150}, {880, 700}}};
+    for (size_t i = 0; i < ruins.size(); ++i) {
+        buildRuin(land, ruins[i], 70 + uint32_t(i));
+    }
+    raiseStoneRing(land);
 }
 
 // The slimes' island in the swamp, ringed by a ditch one cell wide.
@@ -1639,9 +1728,9 @@ void layRoads(Land& land, Point hamlet) {
     layRoad(land, {{500, 515}, {498, 580}, {440, 640}, {404, 700}, {430, 770}, {448, 840},
                    hamlet},
             0.3, 48);
-    layRoad(land, {{480, 600}, {400, 640}, {336, 628}}, 0.3, 49);
-    layJumpingRoad(land, {336, 628}, {336, 720});
-    layRoad(land, {{336, 720}, {320, 775}, {306, 775}}, 0.3, 50);
+    layRoad(land, {{480, 600}, {400, 640}, {300, 652}}, 0.3, 49);
+    layJumpingRoad(land, {300, 652}, {300, 740});
+    layRoad(land, {{300, 740}, {318, 760}, {318, 775}, {306, 775}}, 0.3, 50);
     layRoad(land, {{498, 560}, {560, 600}, {650, 700}, {722, 770}, {755, 786}}, 0.3, 51);
 }
 
@@ -1674,8 +1763,8 @@ void plantTrees(Land& land) {
 }
 
 // The ground the game draws under an overlay cell: the digit from 0 to 7 that most of its
-// eight neighbours hold, the lowest on a tie, 0 when none does.
-char groundUnder(const Land& land, int x, int y) {
+// eight neighbours hold, the lowest on a tie, 0 when none does. `held` tells which.
+char groundUnder(const Land& land, int x, int y, bool* held = nullptr) {
     int counts[8] = {};
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -1691,7 +1780,16 @@ char groundUnder(const Land& land, int x, int y) {
             best = d;
         }
     }
+    if (held) {
+        *held = counts[best] > 0;
+    }
     return char('0' + best);
+}
+
+// An overlay looks right when its ground is a walkable digit that a neighbour really holds.
+bool overlaySits(const Land& land, int x, int y) {
+    bool held = false;
+    return walkable(groundUnder(land, x, y, &held)) && held;
 }
 
 // A tree must stand on walkable ground: one whose neighbours would have it drawn over trees,
@@ -1700,7 +1798,7 @@ void settleTrees(Land& land) {
     for (int pass = 0; pass < 8; ++pass) {
         int felled = 0;
         forEveryCell([&](int x, int y) {
-            if (land.at(x, y) == code::tree && !walkable(groundUnder(land, x, y))) {
+            if (land.at(x, y) == code::tree && !overlaySits(land, x, y)) {
                 land.set(x, y, code::grass);
                 ++felled;
             }
@@ -1757,7 +1855,7 @@ struct EnemyRecord {
 
 // No enemy stands this near the start point, so the first moments are calm.
 constexpr int calmRadius = 40;
-constexpr int wandererCount = 170;
+constexpr int wandererCount = 200;
 
 template <typename T>
 void shuffle(std::vector<T>& items, Chance& chance) {
@@ -1871,7 +1969,7 @@ std::vector<std::string> worldProblems(const Land& land, const std::vector<uint8
     }
     forEveryCell([&](int x, int y) {
         char c = land.at(x, y);
-        if ((c == code::tree || c == code::barrier) && !walkable(groundUnder(land, x, y))) {
+        if ((c == code::tree || c == code::barrier) && !overlaySits(land, x, y)) {
             problems.push_back("the overlay at " + where({x, y}) + " has no ground");
         }
         // The view reaches 10 columns right and 6 rows down of the player: keep it in the map.
@@ -1894,6 +1992,7 @@ Land makeWorld() {
     spreadDesert(land);
     soakSwamp(land);
     runRiver(land);
+    fillMeadowPonds(land);
     raiseVolcano(land);
     buildVillage(land);
     buildCastle(land, chance);
@@ -1905,6 +2004,7 @@ Land makeWorld() {
     buildGoblinCamp(land);
     Point hamlet = buildHamlet(land);
     buildSlimeIsland(land);
+    buildCountryside(land);
     runForestCreek(land);
     layRoads(land, hamlet);
     plantTrees(land);

@@ -17,7 +17,7 @@ constexpr int32_t playerColumnInView = 10;
 constexpr int32_t playerRowInView = 6;
 constexpr int groundDigits = 8;  // only "0" to "7" serve as ground
 constexpr int stripTop = 416;
-constexpr int overlaySlot = 10;
+constexpr int overlaySlot = 10;  // what "r" looks up; it never holds a picture
 
 // Bounds are worked out wide so that a player far past the map cannot overflow them; a right
 // or bottom edge beyond the integer range is held at its top, which contains() reads the same.

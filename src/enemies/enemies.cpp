@@ -19,20 +19,20 @@ int32_t offset(int32_t coordinate, int by) {
 
 void stepForward(Enemy& enemy) {
     switch (enemy.heading) {
-    case facingUp:
-        enemy.y = offset(enemy.y, -1);
-        break;
-    case facingRight:
-        enemy.x = offset(enemy.x, 1);
-        break;
-    case facingDown:
-        enemy.y = offset(enemy.y, 1);
-        break;
-    case facingLeft:
-        enemy.x = offset(enemy.x, -1);
-        break;
-    default:
-        break;
+        case facingUp:
+            enemy.y = offset(enemy.y, -1);
+            break;
+        case facingRight:
+            enemy.x = offset(enemy.x, 1);
+            break;
+        case facingDown:
+            enemy.y = offset(enemy.y, 1);
+            break;
+        case facingLeft:
+            enemy.x = offset(enemy.x, -1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -46,20 +46,20 @@ int8_t turnedRight(int8_t heading) {
 
 void carryOut(int action, Enemy& enemy) {
     switch (action) {
-    case step:
-    case alsoStep:
-        stepForward(enemy);
-        break;
-    case turnLeft:
-        enemy.heading = turnedLeft(enemy.heading);
-        enemy.turnPending = 1;
-        break;
-    case turnRight:
-        enemy.heading = turnedRight(enemy.heading);
-        enemy.turnPending = 1;
-        break;
-    default:
-        break;
+        case step:
+        case alsoStep:
+            stepForward(enemy);
+            break;
+        case turnLeft:
+            enemy.heading = turnedLeft(enemy.heading);
+            enemy.turnPending = 1;
+            break;
+        case turnRight:
+            enemy.heading = turnedRight(enemy.heading);
+            enemy.turnPending = 1;
+            break;
+        default:
+            break;
     }
 }
 

@@ -34,9 +34,7 @@ struct Bytes {
     }
     uint64_t after(uint64_t offset) const { return offset < size ? size - offset : 0; }
     uint32_t u16(uint64_t offset) const { return data[offset] | uint32_t(data[offset + 1]) << 8; }
-    uint32_t u32(uint64_t offset) const {
-        return u16(offset) | u16(offset + 2) << 16;
-    }
+    uint32_t u32(uint64_t offset) const { return u16(offset) | u16(offset + 2) << 16; }
 };
 
 // One colour channel of a masked pixel: where its bits lie and how many there are.
@@ -102,8 +100,8 @@ void readPalette(const Bytes& file, uint32_t headerSize, Layout& layout) {
     layout.palette.fill(black);
     for (uint64_t i = 0; i < entries; ++i) {
         const unsigned char* entry = file.data + start + i * entrySize;
-        layout.palette[i] = 0xFF000000 | uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 |
-                            entry[0];
+        layout.palette[i] =
+            0xFF000000 | uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 | entry[0];
     }
 }
 
@@ -205,19 +203,19 @@ Rejection readHeader(const Bytes& file, Layout& layout) {
 
 uint32_t rawPixel(const unsigned char* row, int depth, uint64_t x) {
     switch (depth) {
-    case 1:
-        return row[x >> 3] >> (7 - (x & 7)) & 1;
-    case 4:
-        return row[x >> 1] >> ((x & 1) ? 0 : 4) & 0xF;
-    case 8:
-        return row[x];
-    case 16:
-        return row[2 * x] | uint32_t(row[2 * x + 1]) << 8;
-    case 24:
-        return row[3 * x] | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
-    default:
-        return row[4 * x] | uint32_t(row[4 * x + 1]) << 8 | uint32_t(row[4 * x + 2]) << 16 |
-               uint32_t(row[4 * x + 3]) << 24;
+        case 1:
+            return row[x >> 3] >> (7 - (x & 7)) & 1;
+        case 4:
+            return row[x >> 1] >> ((x & 1) ? 0 : 4) & 0xF;
+        case 8:
+            return row[x];
+        case 16:
+            return row[2 * x] | uint32_t(row[2 * x + 1]) << 8;
+        case 24:
+            return row[3 * x] | uint32_t(row[3 * x + 1]) << 8 | uint32_t(row[3 * x + 2]) << 16;
+        default:
+            return row[4 * x] | uint32_t(row[4 * x + 1]) << 8 | uint32_t(row[4 * x + 2]) << 16 |
+                   uint32_t(row[4 * x + 3]) << 24;
     }
 }
 

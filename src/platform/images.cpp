@@ -98,6 +98,30 @@ private:
     size_t size_ = 0;
 };
 
+// Copies in fixed 8- and 4-pixel blocks, the last one overlapping: most runs are short, and a
+// copy of variable length pays a start-up cost on every one of them.
+inline void copyRun(Pixel* to, const Pixel* from, long count) {
+    if (count >= 8) {
+        long last = count - 8;
+        for (long i = 0; i < last; i += 8) {
+            std::memcpy(to + i, from + i, 32);
+        }
+        std::memcpy(to + last, from + last, 32);
+    } else if (count >= 4) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + count - 4, from + count - 4, 16);
+    } else {
+        for (long i = 0; i < count; ++i) {
+            to[i] = from[i];
+        }
+    }
+}
+
+bool wholeOnPage(const Picture& picture, long left, long top) {
+    return left >= 0 && top >= 0 && left + picture.width <= screenWidth &&
+           top + picture.height <= screenHeight;
+}
+
 }  // namespace
 
 Image createImage(int width, int height) {
@@ -148,6 +172,14 @@ int drawImage(Image image, double x, double y) {
     DrawingOn guard;
     Pixel* page = drawingPage();
     const Pixel* source = picture->pixels.data();
+    if (wholeOnPage(*picture, left, top)) {
+        Pixel* corner = page + top * screenWidth + left;
+        for (const Run& run : picture->runs) {
+            copyRun(corner + long(run.row) * screenWidth + run.start,
+                    source + long(run.row) * picture->width + run.start, run.length);
+        }
+        return 0;
+    }
     for (const Run& run : picture->runs) {
         long py = top + run.row;
         long from = std::max<long>(left + run.start, 0);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -76,6 +77,15 @@ public:
     int get() { return position_ < length_ ? buffer_[position_++] : getAfterFill(); }
     // The next byte without taking it, or -1.
     int peek() { return position_ < length_ ? buffer_[position_] : peekAfterFill(); }
+    // The text read ahead and not yet taken, for readers that scan many bytes at once; empty
+    // only at the end of the text. skip() takes the first `count` bytes of it.
+    std::string_view buffered() {
+        if (position_ == length_) {
+            fill();
+        }
+        return {reinterpret_cast<const char*>(buffer_) + position_, length_ - position_};
+    }
+    void skip(size_t count) { position_ += count; }
     void close();
 
 private:

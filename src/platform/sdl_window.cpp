@@ -262,8 +262,7 @@ void releaseKeys(HeldKeys& keys) {
 
 const char* closeRequest = "\xFFk";
 
-void handleWindowEvent(const SDL_WindowEvent& event, Window& w, Pointer& pointer,
-                       HeldKeys& keys) {
+void handleWindowEvent(const SDL_WindowEvent& event, Window& w, Pointer& pointer, HeldKeys& keys) {
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:

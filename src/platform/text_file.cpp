@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -78,6 +79,30 @@ void noteMissingDataFolder() {
                          "data/\n", here.c_str());
 }
 
+// Removes each CR that stands right before a LF, in place; returns the new length. Whole runs
+// between CRs move at once, as CRs are few.
+size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length) {
+    size_t out = 0;
+    size_t in = 0;
+    while (in < length) {
+        auto* found = static_cast<unsigned char*>(std::memchr(text + in, '\r', length - in));
+        size_t runEnd = found ? size_t(found - text) : length;
+        if (out != in) {
+            std::memmove(text + out, text + in, runEnd - in);
+        }
+        out += runEnd - in;
+        in = runEnd;
+        if (!found) {
+            break;
+        }
+        ++in;
+        if (in == length || text[in] != '\n') {
+            text[out++] = '\r';
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string dataPath(const std::string& name) {
@@ -132,25 +157,15 @@ bool TextFile::fill() {
         size_t got = std::fread(buffer_ + start, 1, room, file_);
         bool fileDone = got < room;
         size_t raw = start + got;
-        size_t out = 0;
-        for (size_t in = 0; in < raw; ++in) {
-            unsigned char c = buffer_[in];
-            if (c == endOfText) {
-                fileDone = true;
-                break;
-            }
-            if (c == '\r') {
-                if (in + 1 < raw && buffer_[in + 1] == '\n') {
-                    continue;
-                }
-                if (in + 1 == raw && !fileDone) {
-                    heldReturn_ = true;
-                    break;
-                }
-            }
-            buffer_[out++] = c;
+        if (void* stop = std::memchr(buffer_, endOfText, raw)) {
+            raw = size_t(static_cast<unsigned char*>(stop) - buffer_);
+            fileDone = true;
         }
-        length_ = out;
+        if (!fileDone && buffer_[raw - 1] == '\r') {
+            heldReturn_ = true;
+            --raw;
+        }
+        length_ = dropReturnsBeforeLineFeeds(buffer_, raw);
         ended_ = fileDone;
     }
     return length_ > 0;

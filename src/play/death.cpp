@@ -15,8 +15,8 @@ constexpr int anyButton = 1 | 2 | 4 | 8 | 16;
 constexpr double mouseReadInterval = 0.002;
 
 bool clicksOkay(const platform::MouseState& mouse) {
-    bool inBox = mouse.x >= boxLeft && mouse.x <= boxRight && mouse.y >= boxTop &&
-                 mouse.y <= boxBottom;
+    bool inBox =
+        mouse.x >= boxLeft && mouse.x <= boxRight && mouse.y >= boxTop && mouse.y <= boxBottom;
     return inBox && (mouse.buttons & anyButton) != 0;
 }
 

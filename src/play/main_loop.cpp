@@ -23,10 +23,10 @@ struct LoopState {
 };
 
 // Keys that type nothing come as byte 255 and a code character.
-const std::string upText = "\xFF" "H";
-const std::string downText = "\xFF" "P";
-const std::string leftText = "\xFF" "K";
-const std::string rightText = "\xFF" "M";
+const std::string upText = "\xFFH";
+const std::string downText = "\xFFP";
+const std::string leftText = "\xFFK";
+const std::string rightText = "\xFFM";
 const std::string spaceText = " ";
 
 int directionOf(const std::string& text) {
@@ -52,20 +52,20 @@ int32_t offset(int32_t coordinate, int by) {
 
 void movePlayer(int direction, int cells) {
     switch (direction) {
-    case up:
-        playerY = offset(playerY, -cells);
-        break;
-    case down:
-        playerY = offset(playerY, cells);
-        break;
-    case left:
-        playerX = offset(playerX, -cells);
-        break;
-    case right:
-        playerX = offset(playerX, cells);
-        break;
-    default:
-        break;
+        case up:
+            playerY = offset(playerY, -cells);
+            break;
+        case down:
+            playerY = offset(playerY, cells);
+            break;
+        case left:
+            playerX = offset(playerX, -cells);
+            break;
+        case right:
+            playerX = offset(playerX, cells);
+            break;
+        default:
+            break;
     }
 }
 

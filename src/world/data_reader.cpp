@@ -1,6 +1,7 @@
 // The number reader, the line reader and the token conversions of the data files.
 #include "world/data_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -188,8 +189,9 @@ void DataReader::endTokenAfterBlank() {
 }
 
 int32_t DataReader::readNumber() {
-    char token[tokenCapacity];
-    size_t length = 0;
+    char* token = token_;
+    size_t& length = tokenLength_;
+    length = 0;
     int c = nextForNumber();
     while (isBlank(c)) {
         c = nextForNumber();
@@ -219,16 +221,37 @@ int32_t DataReader::readNumber() {
     return numberFromToken({token, length});
 }
 
+// The first LF or CR in `text`, or its size. The kind of line end that came last is looked for
+// first, over the whole text; the other only before it, so either style of file costs one pass.
+size_t DataReader::lineEndIn(std::string_view text) {
+    char other = lastLineEnd_ == '\n' ? '\r' : '\n';
+    size_t end = std::min(text.find(lastLineEnd_), text.size());
+    size_t otherEnd = text.substr(0, end).find(other);
+    if (otherEnd != std::string_view::npos) {
+        end = otherEnd;
+    }
+    if (end < text.size()) {
+        lastLineEnd_ = text[end];
+    }
+    return end;
+}
+
 size_t DataReader::readLine(char* out, size_t capacity) {
     size_t kept = 0;
-    for (int c = file_.get(); c >= 0 && c != '\n'; c = file_.get()) {
-        if (c == '\r') {
-            takeLineEnd(c);
-            break;
+    for (std::string_view text = file_.buffered(); !text.empty(); text = file_.buffered()) {
+        size_t end = lineEndIn(text);
+        size_t keep = std::min(end, capacity - kept);
+        if (keep > 0) {
+            std::copy_n(text.data(), keep, out + kept);
+            kept += keep;
         }
-        if (kept < capacity) {
-            out[kept++] = char(c);
+        if (end == text.size()) {
+            file_.skip(end);
+            continue;
         }
+        file_.skip(end + 1);
+        takeLineEnd(text[end]);
+        break;
     }
     return kept;
 }

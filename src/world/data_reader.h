@@ -33,6 +33,9 @@ public:
     // A character left waiting by a number read is not part of it: it stays for the next number.
     size_t readLine(char* out, size_t capacity);
 
+    // The text the last number read converted (quotes taken out, at most tokenCapacity bytes).
+    std::string_view lastToken() const { return {token_, tokenLength_}; }
+
     // Forgets the character a number read left waiting.
     void dropWaiting() { waiting_ = -1; }
     bool hasWaiting() const { return waiting_ >= 0; }
@@ -41,7 +44,11 @@ private:
     int nextForNumber();
     void takeLineEnd(int c);
     void endTokenAfterBlank();
+    size_t lineEndIn(std::string_view text);
 
     platform::TextFile file_;
     int waiting_ = -1;
+    char token_[tokenCapacity] = {};
+    size_t tokenLength_ = 0;
+    char lastLineEnd_ = '\n';  // which line end to look for first
 };

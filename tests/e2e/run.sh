@@ -328,8 +328,34 @@ scenario_no_display() {
     done
 }
 
+# Ctrl-C and a plain kill end the program as they end any other: nothing turns them into a
+# close request that the game would ignore.
+scenario_signals() {
+    start_x_server
+    write_test_world "$work"
+    local signal status until
+    for signal in TERM INT; do
+        # A background job would start with Ctrl-C's signal ignored; a terminal's would not.
+        (cd "$work" && exec env --default-signal=INT "$game") 2>"$work/stderr" >/dev/null &
+        game_pid=$!
+        find_window
+        kill -s "$signal" "$game_pid"
+        until=$((SECONDS + deadline_seconds))
+        while kill -0 "$game_pid" 2>/dev/null; do
+            [ $SECONDS -lt $until ] || fail "SIG$signal did not end the program"
+            sleep 0.05
+        done
+        status=0
+        wait "$game_pid" || status=$?
+        game_pid=""
+        [ "$status" -eq $((128 + $(kill -l "$signal"))) ] ||
+            fail "exit status $status after SIG$signal, not death by the signal"
+        step "SIG$signal ended the program (status $status)"
+    done
+}
+
 case "$scenario" in
-    play | title_without_data | resized | no_display) "scenario_$scenario" ;;
+    play | title_without_data | resized | no_display | signals) "scenario_$scenario" ;;
     *) fail "no scenario named $scenario" ;;
 esac
 echo "PASS ($scenario)"

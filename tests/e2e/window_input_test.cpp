@@ -45,7 +45,7 @@ TEST(WindowKeys, TextsOfTypedAndUntypedKeys) {
         {SDLK_DELETE, KMOD_NONE, "\xFFS"},
         {SDLK_F1, KMOD_NONE, "\xFF;"},
         {SDLK_F4, KMOD_NONE, "\xFF>"},
-        {SDLK_F10, KMOD_NONE, "\xFF" "D"},
+        {SDLK_F10, KMOD_NONE, "\xFF\x44"},
         {SDLK_F11, KMOD_NONE, "\xFF\x85"},
         {SDLK_F12, KMOD_NONE, "\xFF\x86"},
         {SDLK_F4, KMOD_LALT, "\xFFk"},
@@ -65,14 +65,14 @@ TEST(WindowKeys, TextsOfTypedAndUntypedKeys) {
 
 TEST(WindowKeys, PcScanCodes) {
     const std::pair<SDL_Scancode, int> cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_1, 2},         {SDL_SCANCODE_0, 11},
-        {SDL_SCANCODE_Q, 16},       {SDL_SCANCODE_P, 25},        {SDL_SCANCODE_A, 30},
-        {SDL_SCANCODE_L, 38},       {SDL_SCANCODE_Z, 44},        {SDL_SCANCODE_M, 50},
-        {SDL_SCANCODE_RETURN, 28},  {SDL_SCANCODE_SPACE, 57},    {SDL_SCANCODE_F1, 59},
-        {SDL_SCANCODE_F10, 68},     {SDL_SCANCODE_F11, 87},      {SDL_SCANCODE_F12, 88},
-        {SDL_SCANCODE_UP, 72},      {SDL_SCANCODE_DOWN, 80},     {SDL_SCANCODE_LEFT, 75},
-        {SDL_SCANCODE_RIGHT, 77},   {SDL_SCANCODE_KP_8, 72},     {SDL_SCANCODE_KP_1, 79},
-        {SDL_SCANCODE_KP_3, 81},    {SDL_SCANCODE_LSHIFT, 42},   {SDL_SCANCODE_RSHIFT, 54},
+        {SDL_SCANCODE_ESCAPE, 1},    {SDL_SCANCODE_1, 2},       {SDL_SCANCODE_0, 11},
+        {SDL_SCANCODE_Q, 16},        {SDL_SCANCODE_P, 25},      {SDL_SCANCODE_A, 30},
+        {SDL_SCANCODE_L, 38},        {SDL_SCANCODE_Z, 44},      {SDL_SCANCODE_M, 50},
+        {SDL_SCANCODE_RETURN, 28},   {SDL_SCANCODE_SPACE, 57},  {SDL_SCANCODE_F1, 59},
+        {SDL_SCANCODE_F10, 68},      {SDL_SCANCODE_F11, 87},    {SDL_SCANCODE_F12, 88},
+        {SDL_SCANCODE_UP, 72},       {SDL_SCANCODE_DOWN, 80},   {SDL_SCANCODE_LEFT, 75},
+        {SDL_SCANCODE_RIGHT, 77},    {SDL_SCANCODE_KP_8, 72},   {SDL_SCANCODE_KP_1, 79},
+        {SDL_SCANCODE_KP_3, 81},     {SDL_SCANCODE_LSHIFT, 42}, {SDL_SCANCODE_RSHIFT, 54},
         {SDL_SCANCODE_AUDIOPLAY, 0},
     };
     for (const auto& [code, pc] : cases) {
@@ -121,11 +121,9 @@ TEST(WindowMouse, WindowPositionsMapBackToScreenPixels) {
         int x, y;
     };
     const Case cases[] = {
-        {60, 20, true, 0, 0},          {61, 21, true, 0, 0},
-        {62, 22, true, 1, 1},          {160, 228, true, 50, 104},
-        {1339, 979, true, 639, 479},   {59, 500, false, 0, 0},
-        {1340, 500, false, 0, 0},      {700, 19, false, 0, 0},
-        {700, 980, false, 0, 0},
+        {60, 20, true, 0, 0},      {61, 21, true, 0, 0},        {62, 22, true, 1, 1},
+        {160, 228, true, 50, 104}, {1339, 979, true, 639, 479}, {59, 500, false, 0, 0},
+        {1340, 500, false, 0, 0},  {700, 19, false, 0, 0},      {700, 980, false, 0, 0},
     };
     for (const Case& c : cases) {
         int x = -7;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,8 +80,8 @@ uint32_t packed(Pixel p, const std::vector<uint32_t>& masks) {
         if (mask == 0) {
             continue;
         }
-        int low = __builtin_ctz(mask);
-        int bits = 32 - __builtin_clz(mask) - low;
+        int low = std::countr_zero(mask);
+        int bits = int(std::bit_width(mask)) - low;
         value |= (channel >> (8 - bits)) << low;
     }
     return value;
@@ -118,8 +119,8 @@ protected:
 std::vector<Pixel> decoded(const Bytes& file, int pictureWidth = width,
                            int pictureHeight = height) {
     std::vector<Pixel> picture(size_t(pictureWidth) * pictureHeight, untouched);
-    EXPECT_TRUE(platform::decodeBmp(file.data(), file.size(), picture.data(), pictureWidth,
-                                    pictureHeight));
+    EXPECT_TRUE(
+        platform::decodeBmp(file.data(), file.size(), picture.data(), pictureWidth, pictureHeight));
     return picture;
 }
 
@@ -135,9 +136,8 @@ std::vector<Pixel> sdlReading(const fs::path& path) {
     if (argb && argb->w == width && argb->h == height) {
         SDL_LockSurface(argb);
         for (int y = 0; y < height; ++y) {
-            const auto* row = reinterpret_cast<const Pixel*>(static_cast<const unsigned char*>(
-                                                                  argb->pixels) +
-                                                              y * argb->pitch);
+            const auto* row = reinterpret_cast<const Pixel*>(
+                static_cast<const unsigned char*>(argb->pixels) + y * argb->pitch);
             pixels.insert(pixels.end(), row, row + width);
         }
         SDL_UnlockSurface(argb);
@@ -226,6 +226,7 @@ TEST_F(BmpOracle, FilesWrittenByImageMagick) {
     }
     // Alpha: ours is 255 unless a 32-bit pixel has an alpha mask, where SDL reads the spare byte
     // of a plain 32-bit file, and 16-bit alpha bits, as alpha.
+    // clang-format off
     const OracleCase cases[] = {
         {"24 bits, 40-byte header", "-alpha off", "BMP3:rgb24.bmp", Oracle::sdl, Compare::argb},
         {"24 bits, OS/2 header", "-alpha off", "BMP2:os2rgb24.bmp", Oracle::sdl, Compare::argb},
@@ -267,6 +268,7 @@ TEST_F(BmpOracle, FilesWrittenByImageMagick) {
         {"1 bit, OS/2 header", "-alpha off -colors 2 -type Palette", "BMP2:os2pal1.bmp",
          Oracle::magick, Compare::argb},
     };
+    // clang-format on
     for (const OracleCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::string name = c.file.substr(c.file.find(':') + 1);
@@ -318,6 +320,7 @@ Bytes ownFile(BmpForm form, bool runLength) {
 TEST_F(BmpOracle, FilesOfOurOwnWriter) {
     const std::vector<uint32_t> argb = {0xFF0000, 0x00FF00, 0x0000FF, 0xFF000000};
     const std::vector<uint32_t> rgb565 = {0xF800, 0x07E0, 0x001F};
+    // clang-format off
     const OwnCase cases[] = {
         {"4 bits, run-length", {0, 0, 4, 40, 2, false, {}, {}}, true, Oracle::sdl,
          Compare::argb},
@@ -349,6 +352,7 @@ TEST_F(BmpOracle, FilesOfOurOwnWriter) {
         {"32 bits, version 5 header, top row first", {0, 0, 32, 124, 3, true, {}, argb}, false,
          Oracle::sdl, Compare::argb},
     };
+    // clang-format on
     for (const OwnCase& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path path = folder_ / "own.bmp";
@@ -357,6 +361,50 @@ TEST_F(BmpOracle, FilesOfOurOwnWriter) {
             continue;
         }
         checkAgainst(path, c.oracle, c.compare);
+    }
+}
+
+// A file cut after ten whole rows and part of the next: those ten rows match the oracle's
+// reading of the whole file, and every other pixel keeps what it had.
+TEST_F(BmpOracle, FileCutShortKeepsTheRowsBeforeTheEnd) {
+    struct CutCase {
+        const char* name;
+        std::string convertTo;  // empty for our own top-down file
+    };
+    const CutCase cases[] = {
+        {"24 bits, bottom row first", "-alpha off BMP3:"},
+        {"8 bits, bottom row first", "-alpha off -type Palette -compress None BMP3:"},
+        {"32 bits, top row first", ""},
+    };
+    const BmpForm topDown{0, 0, 32, 124, 3, true, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path whole = folder_ / "whole.bmp";
+        if (c.convertTo.empty()) {
+            writeBytes(whole, ownFile(topDown, false));
+        } else if (!haveConvert()) {
+            continue;
+        } else {
+            std::string command =
+                "convert " + sourceFile().string() + " " + c.convertTo + whole.string();
+            ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        }
+        std::vector<Pixel> theirs = sdlReading(whole);
+        ASSERT_EQ(theirs.size(), size_t(width) * height);
+        Bytes file = readBytes(whole);
+        size_t pixelOffset = file[10] | file[11] << 8;
+        size_t rowBytes = (size_t(width) * storedDepth(file) + 31) / 32 * 4;
+        file.resize(pixelOffset + 10 * rowBytes + rowBytes / 2);
+        std::vector<Pixel> ours = decoded(file);
+        bool bottomUp = !c.convertTo.empty();
+        int firstKept = bottomUp ? height - 10 : 0;
+        for (int y = 0; y < height; ++y) {
+            bool kept = y >= firstKept && y < firstKept + 10;
+            for (int x = 0; x < width; ++x) {
+                Pixel want = kept ? theirs[size_t(y) * width + x] : untouched;
+                ASSERT_EQ(ours[size_t(y) * width + x], want) << x << "," << y;
+            }
+        }
     }
 }
 

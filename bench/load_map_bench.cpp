@@ -1,0 +1,119 @@
+// How long loadMap takes on a full 1000 x 1000 map with CR LF line ends, next to a plain read of
+// the same file's bytes into memory; the ratio of the two is printed at the end.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "world/loaders.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary working directory holding data/map.txt, left when the program ends.
+class MapFolder {
+public:
+    MapFolder() : previous_(fs::current_path()) {
+        std::random_device entropy;
+        root_ = fs::temp_directory_path() / ("load-map-bench-" + std::to_string(entropy()));
+        fs::create_directories(root_ / "data");
+        std::ofstream out(root_ / "data" / "map.txt", std::ios::binary);
+        out << "500,500\r\n";
+        std::string row(mapSize, '0');
+        for (int y = 0; y < mapSize; ++y) {
+            for (int x = 0; x < mapSize; ++x) {
+                row[x] = char('0' + (x * 7 + y * 13) % 10);
+            }
+            out << row << "\r\n";
+        }
+        out.close();
+        fs::current_path(root_);
+    }
+    ~MapFolder() {
+        fs::current_path(previous_);
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+private:
+    fs::path previous_;
+    fs::path root_;
+};
+
+void loadMapFromDisk(benchmark::State& state) {
+    for (auto _ : state) {
+        loadMap();
+        benchmark::DoNotOptimize(worldMap[999][999]);
+        benchmark::ClobberMemory();
+    }
+    if (worldMap[999][999].empty() || spawnX != 500) {
+        state.SkipWithError("the map did not load");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size("data/map.txt")));
+}
+BENCHMARK(loadMapFromDisk)->Unit(benchmark::kMillisecond);
+
+void readFileBytes(benchmark::State& state) {
+    for (auto _ : state) {
+        std::FILE* file = std::fopen("data/map.txt", "rb");
+        std::vector<unsigned char> bytes(fs::file_size("data/map.txt"));
+        size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        benchmark::DoNotOptimize(got);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size("data/map.txt")));
+}
+BENCHMARK(readFileBytes)->Unit(benchmark::kMillisecond);
+
+// The console report, plus the ratio of the two times once both have run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions the median stands for the benchmark; without, its one run.
+        for (const Run& run : runs) {
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto load = times_.find("loadMapFromDisk"), read = times_.find("readFileBytes");
+        if (load != times_.end() && read != times_.end() && read->second > 0) {
+            std::printf("loadMap / plain read: %.1f x (goal: at most 10 x)\n",
+                        load->second / read->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    MapFolder map;
+    // The game loads on a thread of its own beside the window's, and with a second thread
+    // alive stdio takes its locks: measure with one standing by.
+    std::promise<void> finished;
+    std::thread window([done = finished.get_future()] { done.wait(); });
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    finished.set_value();
+    window.join();
+    benchmark::Shutdown();
+    return 0;
+}
