@@ -26,7 +26,7 @@ if [ -x "$text_mask" ]; then
 fi
 death_screen_showing() {
     [ -n "$okay_lit" ] || return 1
-    import -window "$win" -crop 32x8+40+100 -depth 8 rgb:- 2>/dev/null | od -An -v -tu1 -w3 |
+    timeout 10 import -window "$win" -crop 32x8+40+100 -depth 8 rgb:- 2>/dev/null | od -An -v -tu1 -w3 |
         awk -v lit="$okay_lit" '
             { if (substr(lit, NR, 1) == "#" && $0 !~ /^ *255 +255 +255 *$/) bad = 1 }
             END { exit (NR == length(lit) && !bad) ? 0 : 1 }'

@@ -190,6 +190,7 @@ TEST(NumberReader, LeavesTheCharacterAfterBlanksWaitingForTheNextNumber) {
         {"5\r6", "nne", "5 6 E"},
         {"5\rab\r", "nle", "5 [ab] E"},
         {"5 \rab", "nl", "5 [ab]"},
+        {"5 \r6", "nne", "5 6 E"},
         {"5\r\r\n6", "nne", "5 6 E"},
         {"5\r,6", "nnn", "5 0 6"},
     });

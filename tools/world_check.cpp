@@ -82,9 +82,9 @@ public:
         fs::path target = fs::absolute(dataFolder, error);
         auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
         for (int attempt = 0; attempt < 100 && scratch_.empty(); ++attempt) {
-            fs::path candidate = fs::temp_directory_path(error) /
-                                 ("world-check-" + std::to_string(stamp) + "-" +
-                                  std::to_string(attempt));
+            fs::path candidate =
+                fs::temp_directory_path(error) /
+                ("world-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
             if (fs::create_directory(candidate, error)) {
                 scratch_ = candidate;
             }
@@ -243,7 +243,8 @@ RecordScan scanKinds() {
         size_t length = reader.readLine(name.data(), name.size());
         if (length > size_t(nameCapacity)) {
             scan.cutNames.add(record + ": name of " + std::to_string(length) +
-                              " characters, kept \"" + std::string(name.data(), nameCapacity) + "\"");
+                              " characters, kept \"" + std::string(name.data(), nameCapacity) +
+                              "\"");
         }
         for (int stat = 0; stat < 5; ++stat) {
             readNoted(reader, record + " number " + std::to_string(stat + 1), scan.zeros);
@@ -329,8 +330,8 @@ PictureReport checkPictures(int kindCount) {
         std::string trouble = pictureTrouble("Data\\" + name);
         report.kindHasPicture.push_back(trouble.empty());
         if (!trouble.empty()) {
-            report.troubles.add(name + " (kind " + std::to_string(k) + ", \"" +
-                                enemyTypes[k].name + "\"): " + trouble);
+            report.troubles.add(name + " (kind " + std::to_string(k) + ", \"" + enemyTypes[k].name +
+                                "\"): " + trouble);
         }
     }
     std::string trouble = pictureTrouble("Data\\guy.bmp");
@@ -545,9 +546,11 @@ fs::path defaultFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        std::printf("usage: world-check [FOLDER]   (FOLDER defaults to ./data)\n"
-                    "exit status: 0 playable, 1 not playable, 2 the folder cannot be read\n");
+    if (argc > 2 ||
+        (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
+        std::printf(
+            "usage: world-check [FOLDER]   (FOLDER defaults to ./data)\n"
+            "exit status: 0 playable, 1 not playable, 2 the folder cannot be read\n");
         return argc > 2 ? exitUnreadable : exitPlayable;
     }
     return check(argc == 2 ? fs::path(argv[1]) : defaultFolder());

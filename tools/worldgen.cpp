@@ -96,6 +96,7 @@ constexpr Colour outlineColour{24, 18, 32};
 
 using Ramp = std::array<Colour, 6>;
 
+// clang-format off
 constexpr Ramp leafRamp{{{22, 44, 34}, {32, 70, 42}, {46, 100, 48}, {72, 136, 56}, {112, 172, 68},
                          {164, 206, 96}}};
 constexpr Ramp grassRamp{{{34, 70, 40}, {50, 96, 46}, {66, 120, 52}, {86, 142, 60},
@@ -128,6 +129,7 @@ constexpr Ramp slimeRamp{{{24, 70, 42}, {36, 110, 48}, {60, 152, 56}, {102, 194,
                           {156, 224, 92}, {214, 246, 164}}};
 constexpr Ramp ghostRamp{{{70, 84, 122}, {104, 124, 166}, {142, 166, 204}, {184, 204, 232},
                           {218, 232, 248}, {246, 250, 255}}};
+// clang-format on
 constexpr Colour eyeRed{236, 40, 40};
 constexpr Colour eyeGlow{255, 240, 150};
 
@@ -161,7 +163,8 @@ Picture tilePicture() {
 
 // An ordered dither threshold in [0, 1) for a pixel: blends two shades without noise.
 double ditherAt(int x, int y) {
-    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int bayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     return (bayer[y & 3][x & 3] + 0.5) / 16.0;
 }
 
@@ -241,14 +244,14 @@ void drawLine(Picture& p, int x0, int y0, int x1, int y1, Colour c) {
 }
 
 // A filled polygon, by the even-odd rule at pixel centres.
-void fillPolygon(Picture& p, const std::vector<std::array<double, 2>>& points, Colour c) {
+template <size_t N>
+void fillPolygon(Picture& p, const double (&points)[N][2], Colour c) {
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             double px = x + 0.5, py = y + 0.5;
             bool inside = false;
-            for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
-                auto [xi, yi] = points[i];
-                auto [xj, yj] = points[j];
+            for (size_t i = 0, j = N - 1; i < N; j = i++) {
+                double xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
                 if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) {
                     inside = !inside;
                 }
@@ -313,7 +316,7 @@ void drawGrassTuft(Picture& p, int x, int y, bool tall) {
 
 Picture grassTile() {
     Picture p = tilePicture();
-    fillGround(p, grassRamp, 11, 0.5, 0.42);
+    fillGround(p, grassRamp, 11, 0.5, 0.3);
     for (uint32_t i = 0; i < 14; ++i) {
         int x = int(hashOf(i, 1, 11) % side), y = int(hashOf(i, 2, 11) % side);
         drawGrassTuft(p, x, y, hashOf(i, 3, 11) % 3 == 0);
@@ -355,9 +358,10 @@ void drawPebble(Picture& p, int x, int y, int width, const Ramp& ramp) {
 Picture dirtTile() {
     Picture p = tilePicture();
     fillGround(p, dirtRamp, 31, 0.52, 0.36);
-    for (uint32_t i = 0; i < 9; ++i) {
+    // Mostly pebbles of the earth's own colour: grey stones would spot the tiling.
+    for (uint32_t i = 0; i < 7; ++i) {
         int x = int(hashOf(i, 1, 37) % side), y = int(hashOf(i, 2, 37) % side);
-        drawPebble(p, x, y, 2 + int(hashOf(i, 3, 37) % 2), i % 2 ? stoneRamp : rockRamp);
+        drawPebble(p, x, y, 2 + int(hashOf(i, 3, 37) % 2), i == 0 ? rockRamp : dirtRamp);
     }
     for (uint32_t i = 0; i < 16; ++i) {
         int x = int(hashOf(i, 4, 37) % side), y = int(hashOf(i, 5, 37) % side);
@@ -432,7 +436,8 @@ Picture cobbleTile() {
             Colour c = boneRamp[0];
             if (edge > 1.3) {
                 double tint = (hashOf(uint32_t(owner), 3, 53) % 4) * 0.05;
-                double lit = edge < 2.6 ? (nearest > 0 && (y + 0.5 < centres[owner][1]) ? 0.2 : -0.15) : 0;
+                double lit =
+                    edge < 2.6 ? (nearest > 0 && (y + 0.5 < centres[owner][1]) ? 0.2 : -0.15) : 0;
                 double grain = valueNoise(x, y, 4, 55, 8) - 0.5;
                 c = shadeOf(boneRamp, 0.38 + tint + lit + grain * 0.18, x, y, 0.6);
             } else if (edge > 0.6) {
@@ -466,7 +471,8 @@ Picture rockTile() {
                         if (d <= 0.9) {
                             double grain = valueNoise(x, y, 4, 61, 8) - 0.5;
                             double light = sphereLight(nx * 1.05, ny * 1.05);
-                            p.set(x, y, shadeOf(rockRamp, light * 1.05 - 0.12 + grain * 0.22, x, y));
+                            p.set(x, y,
+                                  shadeOf(rockRamp, light * 1.05 - 0.12 + grain * 0.22, x, y));
                         } else if (d <= 1.0) {
                             p.set(x, y, rockRamp[0]);
                         }
@@ -533,7 +539,8 @@ Picture wallTile() {
             int shiftedX = course % 2 ? x + 8 : x;
             int u = shiftedX % 16, v = y % 8;
             int block = (shiftedX / 16) % 2 + 2 * course;
-            double b = groundNoise(x, y, 91, 0.5 + (hashOf(uint32_t(block), 1, 97) % 5) * 0.04, 0.2);
+            double b =
+                groundNoise(x, y, 91, 0.5 + (hashOf(uint32_t(block), 1, 97) % 5) * 0.04, 0.2);
             Colour c = shadeOf(stoneRamp, b, x, y, 0.5);
             if (v == 7 || u == 15) {
                 c = outlineColour;
@@ -664,6 +671,8 @@ Picture slimePicture() {
     fillEllipse(p, 20.5, 21, 2.2, 3, outlineColour);
     p.set(11, 19, boneRamp[5]);
     p.set(20, 19, boneRamp[5]);
+    drawLine(p, 9, 16, 13, 18, outlineColour);  // a scowl
+    drawLine(p, 22, 16, 18, 18, outlineColour);
     fillRect(p, 14, 25, 17, 25, slimeRamp[0]);
     p.set(13, 24, slimeRamp[0]);
     p.set(18, 24, slimeRamp[0]);
@@ -676,16 +685,18 @@ Picture slimePicture() {
 
 Picture batPicture() {
     Picture p;
-    fillPolygon(p, {{15, 12}, {9, 7}, {3, 9}, {0, 15}, {1, 21}, {4, 18}, {7, 21}, {10, 18},
-                    {13, 21}, {15, 18}},
-                purpleRamp[1]);
+    static constexpr double wing[][2] = {{15, 12}, {9, 7},  {3, 9},   {0, 15},  {1, 21},
+                                         {4, 18},  {7, 21}, {10, 18}, {13, 21}, {15, 18}};
+    fillPolygon(p, wing, purpleRamp[1]);
     drawLine(p, 14, 13, 3, 10, purpleRamp[3]);
     drawLine(p, 9, 9, 4, 18, purpleRamp[2]);
     drawLine(p, 9, 9, 10, 18, purpleRamp[2]);
     mirrorLeftToRight(p);
     shadeEllipse(p, 16, 16, 5, 6.5, purpleRamp, 0.05);
-    fillPolygon(p, {{11.5, 12}, {12, 5}, {15, 10}}, purpleRamp[3]);
-    fillPolygon(p, {{20.5, 12}, {20, 5}, {17, 10}}, purpleRamp[2]);
+    static constexpr double leftEar[][2] = {{11.5, 12}, {12, 5}, {15, 10}};
+    fillPolygon(p, leftEar, purpleRamp[3]);
+    static constexpr double rightEar[][2] = {{20.5, 12}, {20, 5}, {17, 10}};
+    fillPolygon(p, rightEar, purpleRamp[2]);
     fillRect(p, 13, 14, 14, 15, eyeRed);
     fillRect(p, 18, 14, 19, 15, eyeRed);
     p.set(13, 14, eyeGlow);
@@ -703,8 +714,8 @@ Picture batPicture() {
 Picture spiderPicture() {
     Picture p;
     Colour leg = purpleRamp[1], joint = purpleRamp[3];
-    static constexpr int legs[4][4] = {{13, 14, 6, 6}, {12, 16, 4, 13}, {12, 19, 4, 22},
-                                       {13, 21, 7, 28}};
+    static constexpr int legs[4][4] = {
+        {13, 14, 6, 6}, {12, 16, 4, 13}, {12, 19, 4, 22}, {13, 21, 7, 28}};
     for (const auto& l : legs) {
         int kneeX = l[2], kneeY = l[3];
         drawLine(p, l[0], l[1], kneeX, kneeY, leg);
@@ -731,20 +742,23 @@ Picture goblinPicture() {
     Picture p;
     // A crude spear held upright at the right hand.
     drawLine(p, 26, 4, 26, 30, woodRamp[2]);
-    fillPolygon(p, {{24.5, 5}, {26.5, 0}, {28.5, 5}}, stoneRamp[4]);
+    static constexpr double spearHead[][2] = {{24.5, 5}, {26.5, 0}, {28.5, 5}};
+    fillPolygon(p, spearHead, stoneRamp[4]);
     // Legs, ragged tunic, arms.
     fillRect(p, 12, 25, 14, 29, grassRamp[1]);
     fillRect(p, 17, 25, 19, 29, grassRamp[1]);
-    fillPolygon(p, {{10, 16}, {22, 16}, {23, 26}, {20, 25}, {18, 27}, {15, 25}, {12, 27},
-                    {9, 26}},
-                woodRamp[2]);
+    static constexpr double tunic[][2] = {{10, 16}, {22, 16}, {23, 26}, {20, 25},
+                                          {18, 27}, {15, 25}, {12, 27}, {9, 26}};
+    fillPolygon(p, tunic, woodRamp[2]);
     fillRect(p, 10, 16, 12, 26, woodRamp[3]);
     fillRect(p, 10, 21, 22, 21, woodRamp[0]);
     shadeEllipse(p, 8, 20, 2, 4, grassRamp, 0.1);
     shadeEllipse(p, 24, 20, 2, 4, grassRamp, 0);
     // Head with long ears.
-    fillPolygon(p, {{10, 10}, {1, 6}, {9, 13}}, grassRamp[3]);
-    fillPolygon(p, {{22, 10}, {31, 6}, {23, 13}}, grassRamp[2]);
+    static constexpr double leftEar[][2] = {{10, 10}, {1, 6}, {9, 13}};
+    fillPolygon(p, leftEar, grassRamp[3]);
+    static constexpr double rightEar[][2] = {{22, 10}, {31, 6}, {23, 13}};
+    fillPolygon(p, rightEar, grassRamp[2]);
     shadeEllipse(p, 16, 10.5, 6.5, 6, grassRamp, 0.12);
     fillRect(p, 12, 9, 14, 10, eyeRed);
     fillRect(p, 18, 9, 20, 10, eyeRed);
@@ -823,9 +837,10 @@ Picture ghostPicture() {
 Picture impPicture() {
     Picture p;
     // A body of flame, brightest at its heart.
-    fillPolygon(p, {{16, 1}, {19, 8}, {23, 4}, {24, 12}, {27, 9}, {27, 20}, {24, 28}, {8, 28},
-                    {5, 20}, {5, 9}, {8, 12}, {9, 4}, {13, 8}},
-                lavaRamp[2]);
+    static constexpr double flame[][2] = {{16, 1},  {19, 8},  {23, 4}, {24, 12}, {27, 9},
+                                          {27, 20}, {24, 28}, {8, 28}, {5, 20},  {5, 9},
+                                          {8, 12},  {9, 4},   {13, 8}};
+    fillPolygon(p, flame, lavaRamp[2]);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             if (p.filled(x, y)) {
@@ -841,8 +856,12 @@ Picture impPicture() {
     fillEllipse(p, 19.5, 17, 2, 2.5, outlineColour);
     p.set(12, 17, eyeGlow);
     p.set(19, 17, eyeGlow);
-    fillRect(p, 13, 22, 18, 22, outlineColour);
-    fillRect(p, 14, 23, 17, 23, lavaRamp[1]);
+    drawLine(p, 10, 13, 14, 15, outlineColour);
+    drawLine(p, 21, 13, 17, 15, outlineColour);
+    fillRect(p, 12, 22, 19, 23, outlineColour);
+    p.set(13, 22, boneRamp[5]);
+    p.set(18, 22, boneRamp[5]);
+    p.set(15, 23, boneRamp[4]);
     addOutline(p, lavaRamp[0]);
     return p;
 }
@@ -870,7 +889,8 @@ Picture scorpionPicture() {
     for (const auto& t : tail) {
         shadeEllipse(p, t[0], t[1], t[2], t[2], shell, 0.05);
     }
-    fillPolygon(p, {{16, 3.5}, {17, 7}, {13, 9}}, boneRamp[4]);
+    static constexpr double sting[][2] = {{16, 3.5}, {17, 7}, {13, 9}};
+    fillPolygon(p, sting, boneRamp[4]);
     p.set(5, 20, eyeGlow);
     p.set(7, 20, eyeGlow);
     addOutline(p);
@@ -886,16 +906,16 @@ Picture snakePicture() {
     fillEllipse(p, 16, 19.5, 4, 1.5, grassRamp[1]);
     for (int y = 8; y <= 17; ++y) {
         fillRect(p, 14, y, 19, y, shadeOf(grassRamp, 0.62 - (y - 8) * 0.02, 15, y));
-        fillRect(p, 16, y, 17, y, goldRamp[y % 2 ? 3 : 4]);
+        p.set(19, y, grassRamp[1]);
     }
     shadeEllipse(p, 16.5, 7, 5.5, 4, grassRamp, 0.12);
     fillRect(p, 13, 6, 13, 7, eyeGlow);
     fillRect(p, 19, 6, 19, 7, eyeGlow);
     p.set(13, 7, outlineColour);
     p.set(19, 7, outlineColour);
-    fillRect(p, 16, 11, 16, 12, redRamp[3]);
-    p.set(15, 13, redRamp[3]);
-    p.set(17, 13, redRamp[3]);
+    p.set(16, 11, redRamp[3]);
+    p.set(15, 12, redRamp[3]);
+    p.set(17, 12, redRamp[3]);
     for (int x = 7; x <= 25; x += 4) {
         p.set(x, 24, goldRamp[2]);
         p.set(x + 1, 18, goldRamp[2]);
@@ -1072,7 +1092,8 @@ double regionDepth(int x, int y, Point centre, double radius, uint32_t seed) {
 // Land inside a rounded square with a ragged coast, at least 55 cells of sea to every edge; it
 // swells out where a building stands near the shore.
 void shapeIsland(Land& land) {
-    const std::array<std::array<int, 4>, 2> footings = {{{730, 90, 870, 250}, {425, 860, 460, 900}}};
+    const std::array<std::array<int, 4>, 2> footings = {
+        {{730, 90, 870, 250}, {425, 860, 460, 900}}};
     forEveryCell([&](int x, int y) {
         double dx = (x - 500) / 445.0, dy = (y - 500) / 445.0;
         double roundness = std::sqrt(std::sqrt(dx * dx * dx * dx + dy * dy * dy * dy));
@@ -1205,8 +1226,8 @@ void traceCourse(const std::vector<Point>& course, double roughness, uint32_t se
 }
 
 template <typename Paint>
-void strokeCourse(const std::vector<Point>& course, double radius, double roughness,
-                  uint32_t seed, Paint paint) {
+void strokeCourse(const std::vector<Point>& course, double radius, double roughness, uint32_t seed,
+                  Paint paint) {
     traceCourse(course, roughness, seed, [&](int x, int y) { forDisc({x, y}, radius, paint); });
 }
 
@@ -1226,8 +1247,8 @@ void fillLake(Land& land, Point centre, double radius, uint32_t seed) {
 void runRiver(Land& land) {
     fillLake(land, {585, 110}, 11, 12);
     fillLake(land, lakeCentre, 40, 13);
-    std::vector<Point> upper = {{585, 112}, {590, 230}, {605, 380}, {592, 560}, {530, 655},
-                                {490, 680}};
+    std::vector<Point> upper = {{585, 112}, {590, 230}, {605, 380},
+                                {592, 560}, {530, 655}, {490, 680}};
     std::vector<Point> lower = {{465, 720}, {470, 800}, {492, 880}, {500, 990}};
     auto banks = [&](int x, int y) {
         if (land.at(x, y) != code::water && land.at(x, y) != code::rock) {
@@ -1283,9 +1304,11 @@ void raiseVolcano(Land& land) {
             land.gaps.push_back({{x, c.y}, -1, 0});
         }
     }
-    land.lairs.push_back({"the fire island", {c.x - 10, c.y - 10}, {c.x + 10, c.y + 10},
-                          {{imp, 24}}});
-    land.lairs.push_back({"the volcano's slopes", {c.x - 110, c.y - 110}, {c.x + 110, c.y + 110},
+    land.lairs.push_back(
+        {"the fire island", {c.x - 10, c.y - 10}, {c.x + 10, c.y + 10}, {{imp, 24}}});
+    land.lairs.push_back({"the volcano's slopes",
+                          {c.x - 110, c.y - 110},
+                          {c.x + 110, c.y + 110},
                           {{imp, 16}, {golem, 6}}});
     land.sights.push_back({"the fire island", c});
 }
@@ -1312,6 +1335,7 @@ void stampPlan(Land& land, Point topLeft, const std::vector<std::string>& plan) 
 // The village where the journey starts: a paved square with a fountain, four houses round it,
 // gardens, and a road out to each side.
 void buildVillage(Land& land) {
+    // clang-format off
     const std::vector<std::string> plan = {
         "  0000000000000000002200000000000000000  ",
         " 000500000000000005022005000000000000005 ",
@@ -1343,6 +1367,7 @@ void buildVillage(Land& land) {
         " 000000099999999500022000944444444900000 ",
         " 00000000000000000002200099999999990000  ",
     };
+    // clang-format on
     forDisc(villageCentre, 34, [&](int x, int y) {
         if (land.at(x, y) != code::water) {
             land.set(x, y, code::grass);
@@ -1379,8 +1404,8 @@ void carveMaze(Land& land, int x0, int y0, int columns, int rows, Chance& chance
         Point next = open[size_t(chance.below(int(open.size())))];
         seen[size_t(next.y) * columns + next.x] = 1;
         for (int k = 1; k <= 3; ++k) {
-            land.build(x0 + 3 * here.x + k * (next.x - here.x), y0 + 3 * here.y + k * (next.y - here.y),
-                       code::paving);
+            land.build(x0 + 3 * here.x + k * (next.x - here.x),
+                       y0 + 3 * here.y + k * (next.y - here.y), code::paving);
         }
         stack.push_back(next);
     }
@@ -1428,8 +1453,11 @@ void buildCastle(Land& land, Chance& chance) {
     land.buildRect(roomLeft, mazeBottom + 8, roomLeft + 1, roomBottom - 6, code::barrier);
     land.buildRect(853, 184, 857, 186, code::water);
     // Lawns with trees in rows, paved walks between them.
-    const int lawns[][4] = {{736, 178, 790, 194}, {808, 208, 838, 222}, {736, 206, 790, 222},
-                            {736, 232, 790, 246}, {808, 232, 866, 246}};
+    const int lawns[][4] = {{736, 178, 790, 194},
+                            {808, 208, 838, 222},
+                            {736, 206, 790, 222},
+                            {736, 232, 790, 246},
+                            {808, 232, 866, 246}};
     for (const auto& l : lawns) {
         land.buildRect(l[0], l[1], l[2], l[3], code::grass);
         for (int y = l[1] + 2; y <= l[3] - 2; y += 4) {
@@ -1440,10 +1468,14 @@ void buildCastle(Land& land, Chance& chance) {
     }
     land.buildRect(760, 212, 766, 216, code::water);
     land.buildRect(798, bottom - 1, 802, bottom, code::paving);
-    land.lairs.push_back({"the maze", {mazeX, mazeY}, {mazeX + 3 * columns, mazeBottom},
+    land.lairs.push_back({"the maze",
+                          {mazeX, mazeY},
+                          {mazeX + 3 * columns, mazeBottom},
                           {{skeleton, 32}, {ghost, 6}}});
-    land.lairs.push_back({"the treasure room", {roomLeft + 2, mazeBottom + 3},
-                          {right - 2, roomBottom - 2}, {{ghost, 5}}});
+    land.lairs.push_back({"the treasure room",
+                          {roomLeft + 2, mazeBottom + 3},
+                          {right - 2, roomBottom - 2},
+                          {{ghost, 5}}});
     land.sights.push_back({"the treasure room", {860, mazeBottom + 4}});
     land.sights.push_back({"the castle courtyard", {800, 240}});
 }
@@ -1464,7 +1496,9 @@ void buildGraveyard(Land& land) {
     }
     buildHouse(land, 670, 202, 686, 214, {678, 214}, code::paving);
     land.buildRect(676, bottom, 680, bottom, code::grass);
-    land.lairs.push_back({"the graveyard", {left + 1, top + 1}, {right - 1, bottom - 1},
+    land.lairs.push_back({"the graveyard",
+                          {left + 1, top + 1},
+                          {right - 1, bottom - 1},
                           {{skeleton, 22}, {ghost, 14}}});
     land.sights.push_back({"the crypt", {678, 208}});
 }
@@ -1492,7 +1526,9 @@ void buildTemple(Land& land) {
     land.buildFrame(778, 596, 802, 616, 2, code::wall);
     land.buildRect(790, 596, 790, 597, code::paving);
     land.gaps.push_back({{790, 593}, 0, 1});
-    land.lairs.push_back({"the temple hall", {left + 2, top + 2}, {right - 2, bottom - 2},
+    land.lairs.push_back({"the temple hall",
+                          {left + 2, top + 2},
+                          {right - 2, bottom - 2},
                           {{scorpion, 22}, {viper, 8}}});
     land.lairs.push_back({"the sanctum", {780, 598}, {800, 614}, {{scorpion, 9}}});
     land.sights.push_back({"the sanctum", {790, 606}});
@@ -1570,9 +1606,8 @@ void buildGoblinCamp(Land& land) {
     land.sights.push_back({"the goblins' camp", {365, 296}});
 }
 
-// The fishing hamlet on the south shore, with a pier out into the sea. Its far end is fenced by
-// an invisible rail, so that nobody walks off the boards.
-// Returns the square's north end, where the road arrives.
+// The fishing hamlet on the south shore, with a pier out into the sea whose last boards carry a
+// rail nobody can see: the player stops short of the end. Returns where the road arrives.
 Point buildHamlet(Land& land) {
     const int pierX = 440;
     int shore = 860;
@@ -1591,8 +1626,12 @@ Point buildHamlet(Land& land) {
 }
 
 void fillMeadowPonds(Land& land) {
-    const std::array<std::array<int, 3>, 6> ponds = {
-        {{380, 560, 8}, {655, 415, 10}, {600, 760, 12}, {660, 355, 7}, {405, 455, 6}, {330, 880, 9}}};
+    const std::array<std::array<int, 3>, 6> ponds = {{{380, 560, 8},
+                                                      {655, 415, 10},
+                                                      {600, 760, 12},
+                                                      {660, 355, 7},
+                                                      {405, 455, 6},
+                                                      {330, 880, 9}}};
     for (const auto& p : ponds) {
         fillLake(land, {p[0], p[1]}, p[2], 27 + uint32_t(p[2]));
     }
@@ -1617,7 +1656,9 @@ void buildRuin(Land& land, Point c, uint32_t seed) {
             double roll = unitHash(uint32_t(x), uint32_t(y), seed);
             bool wall = chebyshev({x, y}, c) == 5;
             char floor = fractalNoise(x, y, 4, seed, 2) > 0.5 ? code::paving : code::grass;
-            land.build(x, y, wall ? (roll < 0.7 ? code::wall : floor) : (roll < 0.05 ? code::rock : floor));
+            land.build(
+                x, y,
+                wall ? (roll < 0.7 ? code::wall : floor) : (roll < 0.05 ? code::rock : floor));
         }
     }
 }
@@ -1627,7 +1668,7 @@ void raiseStoneRing(Land& land) {
     const Point c{255, 600};
     forDisc(c, 9, [&](int x, int y) { land.build(x, y, code::grass); });
     forDisc(c, 2.5, [&](int x, int y) { land.build(x, y, code::paving); });
-    static constexpr int stones[12][2] = {{0, -7}, {4, -6},  {6, -3}, {7, 0},  {6, 4},  {3, 6},
+    static constexpr int stones[12][2] = {{0, -7}, {4, -6}, {6, -3}, {7, 0},  {6, 4},   {3, 6},
                                           {0, 7},  {-4, 6}, {-6, 3}, {-7, 0}, {-6, -4}, {-3, -6}};
     for (const auto& s : stones) {
         land.build(c.x + s[0], c.y + s[1], code::rock);
@@ -1636,8 +1677,8 @@ void raiseStoneRing(Land& land) {
 
 void buildCountryside(Land& land) {
     ploughFields(land);
-    const std::array<Point, 6> ruins = {{{640, 395}, {385, 615}, {625, 860}, {300, 570},
-                                         {560, 150}, {880, 700}}};
+    const std::array<Point, 6> ruins = {
+        {{640, 395}, {385, 615}, {625, 860}, {300, 570}, {560, 150}, {880, 700}}};
     for (size_t i = 0; i < ruins.size(); ++i) {
         buildRuin(land, ruins[i], 70 + uint32_t(i));
     }
@@ -1656,8 +1697,8 @@ void buildSlimeIsland(Land& land) {
     }
     land.gaps.push_back({{c.x, c.y - 12}, 0, 1});
     land.gaps.push_back({{c.x - 12, c.y}, 1, 0});
-    land.lairs.push_back({"the slimes' island", {c.x - 11, c.y - 11}, {c.x + 11, c.y + 11},
-                          {{slime, 42}}});
+    land.lairs.push_back(
+        {"the slimes' island", {c.x - 11, c.y - 11}, {c.x + 11, c.y + 11}, {{slime, 42}}});
     land.sights.push_back({"the slimes' island", c});
 }
 
@@ -1725,8 +1766,7 @@ void layRoads(Land& land, Point hamlet) {
     layRoad(land, {{521, 500}, {560, 498}, {650, 492}, {760, 470}, {842, 446}}, 0.3, 45);
     layRoad(land, {{842, 446}, {822, 520}, {790, 560}, {789, 574}}, 0.3, 46);
     layRoad(land, {{478, 500}, {420, 505}, {350, 470}, {300, 412}}, 0.3, 47);
-    layRoad(land, {{500, 515}, {498, 580}, {440, 640}, {404, 700}, {430, 770}, {448, 840},
-                   hamlet},
+    layRoad(land, {{500, 515}, {498, 580}, {440, 640}, {404, 700}, {430, 770}, {448, 840}, hamlet},
             0.3, 48);
     layRoad(land, {{480, 600}, {400, 640}, {300, 652}}, 0.3, 49);
     layJumpingRoad(land, {300, 652}, {300, 740});
@@ -2063,7 +2103,7 @@ bool writeFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::vector<Picture> tilePictures() {
-    return {grassTile(), sandTile(), dirtTile(),  plankTile(), cobbleTile(),
+    return {grassTile(),   sandTile(), dirtTile(), plankTile(), cobbleTile(),
             treePicture(), rockTile(), lavaTile(), waterTile(), wallTile()};
 }
 
@@ -2074,7 +2114,8 @@ bool writePictures(const std::filesystem::path& folder) {
         ok = writeFile(folder / ("t" + std::to_string(i) + ".bmp"), bmpBytes(tiles[i])) && ok;
     }
     for (int k = 0; k < kindCount; ++k) {
-        ok = writeFile(folder / (std::to_string(k) + ".bmp"), bmpBytes(kindRecords[k].draw())) && ok;
+        ok =
+            writeFile(folder / (std::to_string(k) + ".bmp"), bmpBytes(kindRecords[k].draw())) && ok;
     }
     return writeFile(folder / "guy.bmp", bmpBytes(playerPicture())) && ok;
 }
@@ -2083,7 +2124,8 @@ std::string mapText(const Land& land) {
     std::string out = std::to_string(land.start.x) + "," + std::to_string(land.start.y) + "\n";
     const std::vector<char>& cells = land.cells();
     for (int y = 0; y < worldSize; ++y) {
-        out.append(cells.begin() + ptrdiff_t(y) * worldSize, cells.begin() + ptrdiff_t(y + 1) * worldSize);
+        out.append(cells.begin() + ptrdiff_t(y) * worldSize,
+                   cells.begin() + ptrdiff_t(y + 1) * worldSize);
         out += '\n';
     }
     return out;
@@ -2154,7 +2196,8 @@ std::string overviewPpm(const Land& land, const std::vector<EnemyRecord>& enemie
     }
     dot(land.start, 6, Colour{255, 255, 255}, true);
     dot(land.start, 7, outlineColour, true);
-    std::string out = "P6\n" + std::to_string(worldSize) + " " + std::to_string(worldSize) + "\n255\n";
+    std::string out =
+        "P6\n" + std::to_string(worldSize) + " " + std::to_string(worldSize) + "\n255\n";
     for (Colour c : image) {
         out += char(c.r);
         out += char(c.g);

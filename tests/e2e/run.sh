@@ -41,9 +41,9 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL ($scenario): $*" >&2
-    if [ -n "$win" ]; then
+    if [ -n "$win" ] && [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
         mkdir -p "$failures"
-        import -window "$win" "$failures/$scenario.png" 2>/dev/null &&
+        timeout 10 import -window "$win" "$failures/$scenario.png" 2>/dev/null &&
             echo "the window as it was: $failures/$scenario.png" >&2
     fi
     if [ -s "$work/stderr" ]; then
@@ -99,7 +99,8 @@ focus_window() {
     done
 }
 
-capture() { import -window "$win" -depth 8 "rgb:$shot" 2>/dev/null; }
+# import waits for a click on some window when its own is gone: never for long, then.
+capture() { timeout 10 import -window "$win" -depth 8 "rgb:$shot" 2>/dev/null; }
 
 # The colour of the game's screen pixel (X, Y) in the last capture, as "red,green,blue".
 pixel() {
@@ -241,6 +242,11 @@ play_death_and_respawn() {
     expect_still "a click just outside the box (73, 110) does nothing" "${death_view[@]}"
     click 40 111
     expect_still "a click just below the box (40, 111) does nothing" "${death_view[@]}"
+    xdotool windowfocus "$(xwininfo -root | awk '/Window id:/ {print $4}')"
+    click 50 104
+    expect_still "a click on \"Okay\" while the window has no keyboard focus does nothing" \
+        "${death_view[@]}"
+    focus_window
     click 50 104
     expect "the click on \"Okay\": the player back on the start point" "${after_respawn[@]}"
 }

@@ -90,7 +90,8 @@ public:
     // Every picture the game reads for `kinds` kind records, each one solid colour.
     void allPictures(int kinds) const {
         for (int n = 0; n < 10; ++n) {
-            picture(std::string("t") + std::to_string(n) + ".bmp", solidBmp(0x101010u * uint32_t(n + 1)));
+            picture(std::string("t") + std::to_string(n) + ".bmp",
+                    solidBmp(0x101010u * uint32_t(n + 1)));
         }
         for (int k = 0; k < kinds; ++k) {
             picture(std::to_string(k) + ".bmp", solidBmp(0x804020));
@@ -119,7 +120,9 @@ void writeCorridorWorld(const WorldFolder& world, const std::string& start = "2,
     world.allPictures(2);
 }
 
-bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+bool has(const Outcome& r, const std::string& text) {
+    return r.output.find(text) != std::string::npos;
+}
 
 TEST(WorldCheckVerdict, StartPointDecidesTheExitStatus) {
     struct Case {
@@ -281,7 +284,8 @@ TEST(WorldCheckEnemies, ListsEnemiesOnBlockingCellsOffTheMapAndOfNoKind) {
     EXPECT_TRUE(has(r, "kinds used: 0 (2) 1 (1) 11 (1)\n")) << r.output;
     EXPECT_TRUE(has(r, "on blocking cells: 1\n    enemy 1 at 4,2 on \"9\"\n")) << r.output;
     EXPECT_TRUE(has(r, "off the map: 1\n    enemy 2 at 1200,3\n")) << r.output;
-    EXPECT_TRUE(has(r, "of a kind with no record (drawn as nothing): 1\n    enemy 3 at 3,2: kind 11"))
+    EXPECT_TRUE(
+        has(r, "of a kind with no record (drawn as nothing): 1\n    enemy 3 at 3,2: kind 11"))
         << r.output;
 }
 
@@ -311,8 +315,8 @@ TEST(ShippedWorld, TheGeneratorWritesItAgainByteForByte) {
         EXPECT_EQ(readFile(scratch.root() / "second" / name), shipped);
         ++files;
     }
-    size_t written = size_t(std::distance(fs::directory_iterator(scratch.root() / "first"),
-                                          fs::directory_iterator()));
+    size_t written = size_t(
+        std::distance(fs::directory_iterator(scratch.root() / "first"), fs::directory_iterator()));
     EXPECT_EQ(files, written);
 }
 
