@@ -3,6 +3,8 @@
 # respawns among them: it must neither crash nor hang. Reports memory at the start and the end,
 # CPU over the run and over a last stretch with no input. Goals: RSS growth under 1 MiB, idle
 # CPU at most 3% of one core.
+# Random play seldom walks far, so the world's start point is moved beside its first hazard
+# "7" with a free cell to its right (every other file as shipped); KEEP_START=1 keeps it.
 # Usage: bench/endurance.sh [SECONDS] [GAME]   (600 s, build/release/game by default)
 set -euo pipefail
 source "$(dirname "$0")/xvfb_game.sh"
@@ -12,8 +14,31 @@ text_mask="$(dirname "$game")/tests/e2e/text-mask"
 [ -x "$game" ] || die "no program at $game: build first (scripts/play or scripts/test)"
 idle_seconds=10
 
+# move_start_beside_hazard FOLDER: a copy of FOLDER/data in $work/play, its start moved.
+moved_start=""
+move_start_beside_hazard() {
+    local start
+    mkdir -p "$work/play"
+    cp -r "$1/data" "$work/play/data"
+    start="$(LC_ALL=C awk 'NR > 1 {
+            sub(/\r$/, "")
+            for (x = 1; x < length($0); x++) {
+                right = substr($0, x + 1, 1)
+                if (substr($0, x, 1) == "7" && right <= "4") { print x "," NR - 2; exit }
+            }
+        }' "$1/data/map.txt")"
+    [ -n "$start" ] || return 0
+    { echo "$start"; tail -n +2 "$1/data/map.txt"; } >"$work/play/data/map.txt"
+    moved_start=" (start moved to $start, beside a hazard)"
+}
+
 start_x_server
 folder="$(world_folder)"
+world="$folder/data"
+if [ "${KEEP_START:-0}" != 1 ]; then
+    move_start_beside_hazard "$folder"
+    folder="$work/play"
+fi
 start_game "$folder"
 sleep 3
 rss_start="$(status_value VmRSS)"
@@ -73,7 +98,7 @@ peak_kib="$(status_value VmHWM)"
 quit_with_esc
 
 mib() { awk -v k="$1" 'BEGIN { printf "%.2f MiB", k / 1024 }'; }
-echo "world: $folder/data; $seconds s of play: $presses key presses, $clicks clicks," \
+echo "world: $world$moved_start; $seconds s of play: $presses key presses, $clicks clicks," \
     "death screens seen at the 2-second checks: $deaths"
 echo "RSS at start $(mib "$rss_start"), at end $(mib "$rss_end"), growth $(mib $((rss_end - rss_start)))"
 echo "peak RSS (VmHWM): $(mib "$peak_kib")"

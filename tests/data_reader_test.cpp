@@ -1,5 +1,7 @@
 // The data files' reading: names reaching the one data folder, text mode, the number reader's
 // tokens and conversions, the line reader and the end test.
+#include "world/data_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,7 +11,6 @@
 
 #include "harness.h"
 #include "platform/platform.h"
-#include "world/data_reader.h"
 
 using namespace harness;
 
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int32_t int32Max = std::numeric_limits<int32_t>::max();
 constexpr int32_t int32Min = std::numeric_limits<int32_t>::min();
+const std::string byteOrderMark = "\xEF\xBB\xBF";
 
 TEST(NumberFromToken, ConvertsEveryFormOfToken) {
     struct Case {
@@ -93,6 +95,8 @@ TEST(NumberFromToken, ConvertsEveryFormOfToken) {
         {"&Z5", 0},
         {"&12", 0},
         {"1&HE", 1},
+        {std::string(66, '0') + "1.5e1", 1},  // only the first 67 characters count
+        {std::string(66, '0') + "59", 5},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(numberFromToken(c.token), c.number) << "token \"" << c.token << "\"";
@@ -101,8 +105,8 @@ TEST(NumberFromToken, ConvertsEveryFormOfToken) {
 
 TEST(NumberFromToken, EightBitFieldsKeepTheLowestByteSigned) {
     const std::vector<std::pair<int32_t, int8_t>> cases = {
-        {200, -56}, {256, 0}, {255, -1}, {-1, -1}, {127, 127}, {128, -128}, {-129, 127}, {0, 0},
-        {int32Min, 0}, {int32Max, -1}};
+        {200, -56},  {256, 0},    {255, -1}, {-1, -1},      {127, 127},
+        {128, -128}, {-129, 127}, {0, 0},    {int32Min, 0}, {int32Max, -1}};
     for (auto [number, field] : cases) {
         EXPECT_EQ(lowestByte(number), field) << number;
     }
@@ -161,7 +165,7 @@ TEST(NumberReader, EndsTokensAtCommasBlanksAndLineEnds) {
         {"", "enn", "E 0 0"},
         {"5,6,1\n7,8,0\n", "nnnennne", "5 6 1 - 7 8 0 E"},
         {"5 6 1 7 8 0", "nnnennne", "5 6 1 - 7 8 0 E"},
-        {"\xEF\xBB\xBF" "12,7", "nn", "0 7"},
+        {byteOrderMark + "12,7", "nn", "0 7"},
     });
 }
 
@@ -217,7 +221,7 @@ TEST(LineReader, ReadsLinesWithAnyLineEnd) {
         {"a\r\r\nb", "lle", "[a] [b] E"},
         {"\n\nx", "elele", "- [] - [] -"},
         {"a,b c \"d\"\n", "l", "[a,b c \"d\"]"},
-        {"a\x1a" "b\nc", "le", "[a] E"},
+        {"a\032b\nc", "le", "[a] E"},
         {"\x1a", "e", "E"},
     });
 }
@@ -271,9 +275,9 @@ TEST(TextFile, ReadsCrLfAsLfAndStopsAtByte26) {
         {"a\rb\r", "a\rb\r"},
         {"a\r\r\nb", "a\r\nb"},
         {"\n\r", "\n\r"},
-        {"ab\x1a" "cd\r\n", "ab"},
+        {"ab\032cd\r\n", "ab"},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
-        {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+        {byteOrderMark + "x", byteOrderMark + "x"},
         // Across the buffer's edge: CR as the chunk's last byte, LF the next one's first.
         {filler + "\r\nz", filler + "\nz"},
         {filler + "\rz", filler + "\rz"},

@@ -1,12 +1,13 @@
 // Loading the map, the enemy positions and the enemy kinds from small data folders: what lands
 // in the world state, what a missing or odd file leaves, and where each table stops.
+#include "world/loaders.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "harness.h"
-#include "world/loaders.h"
 
 using namespace harness;
 
@@ -63,7 +64,7 @@ TEST_F(LoadersTest, TheStartOfTheMapFileGivesTheStartPointAndRowZero) {
         {"12 7 x", 12, 7, {}},
         {"12\nab cd\nef\n", 12, 0, {"ef"}},
         {"12\nab\ncd\n", 12, 0, {"cd"}},
-        {"\xEF\xBB\xBF" "12,7\nab\n", 0, 7, {"ab"}},
+        {std::string("\xEF\xBB\xBF") + "12,7\nab\n", 0, 7, {"ab"}},  // a byte-order mark
         {"-3,1e3\nab\n", -3, 1000, {"ab"}},
         {"", 0, 0, {}},
     };
@@ -129,8 +130,8 @@ TEST_F(LoadersTest, CrLfAndLfLineEndsGiveTheSameMap) {
 TEST_F(LoadersTest, TheMapStopsAtTheEdgesOfItsTable) {
     DataFolder data;
     std::string map = "0,0\n";
-    map += std::string(1000, 'a') + "bcd\n";        // three characters too many
-    map += std::string(2'000'000, 'e') + "\n";     // a very long line, consumed whole
+    map += std::string(1000, 'a') + "bcd\n";    // three characters too many
+    map += std::string(2'000'000, 'e') + "\n";  // a very long line, consumed whole
     for (int y = 2; y < 1000; ++y) {
         map += (y == 999 ? "last" : "r") + std::string("\n");
     }
@@ -189,7 +190,8 @@ TEST_F(LoadersTest, EnemyRecordsFillSlotsInFileOrder) {
         {"5,6,1\n7,8,0\n\n", {{5, 6, 1}, {7, 8, 0}, {0, 0, 0}}},
         {"5,6,1\n7,8,0", {{5, 6, 1}, {7, 8, 0}}},
         {"5,6\n", {{5, 6, 0}}},
-        {"1,2,256\n3,4,255\n5,6,200\n-7,-8,-1\n", {{1, 2, 0}, {3, 4, -1}, {5, 6, -56}, {-7, -8, -1}}},
+        {"1,2,256\n3,4,255\n5,6,200\n-7,-8,-1\n",
+         {{1, 2, 0}, {3, 4, -1}, {5, 6, -56}, {-7, -8, -1}}},
         {"5,,6\n", {{5, 0, 6}}},
         {"1,2,3 junk\n", {{1, 2, 3}, {0, 0, 0}}},
         {"", {}},

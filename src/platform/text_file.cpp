@@ -22,9 +22,9 @@ constexpr int endOfText = 26;  // Ctrl-Z: nothing from it on is read
 char lowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return lowerLetter(x) == lowerLetter(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowerLetter(x) == lowerLetter(y);
+           });
 }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
@@ -75,8 +75,10 @@ void noteMissingDataFolder() {
     }
     std::error_code error;
     std::string here = fs::current_path(error).string();
-    std::fprintf(stderr, "game: no data folder in %s; start the game from the folder that holds "
-                         "data/\n", here.c_str());
+    std::fprintf(stderr,
+                 "game: no data folder in %s; start the game from the folder that holds "
+                 "data/\n",
+                 here.c_str());
 }
 
 // Removes each CR that stands right before a LF, in place; returns the new length. Whole runs

@@ -99,10 +99,17 @@ int digitValue(char c) {
 
 int radixOf(char mark) {
     switch (mark) {
-    case 'H': case 'h': return 16;
-    case 'O': case 'o': return 8;
-    case 'B': case 'b': return 2;
-    default: return 0;
+        case 'H':
+        case 'h':
+            return 16;
+        case 'O':
+        case 'o':
+            return 8;
+        case 'B':
+        case 'b':
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -143,6 +150,7 @@ int32_t fromDecimal(std::string_view token) {
 }  // namespace
 
 int32_t numberFromToken(std::string_view token) {
+    token = token.substr(0, tokenCapacity);  // as the reader keeps it
     if (token.empty()) {
         return 0;
     }

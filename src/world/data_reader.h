@@ -13,7 +13,8 @@
 constexpr size_t tokenCapacity = 67;
 
 // The number a token stands for, as a 32-bit value (fractions rounded half to even and
-// clamped to the 32-bit range; &H, &O, &B; decimal integers wrapping to 32 bits).
+// clamped to the 32-bit range; &H, &O, &B; decimal integers wrapping to 32 bits). Only its
+// first tokenCapacity characters count, as the number reader keeps no more.
 int32_t numberFromToken(std::string_view token);
 
 // A field of 8 bits keeps the lowest 8 bits of a number, read as signed.
