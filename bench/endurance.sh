@@ -90,6 +90,7 @@ while [ $SECONDS -lt $end ]; do
     fi
     sleep "0.$((5 + RANDOM % 20))"
 done
+click_at 50 104  # out of a death screen, if the last key led to one
 rss_end="$(status_value VmRSS)"
 cpu_end="$(cpu_seconds)"
 sleep "$idle_seconds"

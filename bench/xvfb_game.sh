@@ -72,12 +72,18 @@ cpu_seconds() {
 # A line of /proc/PID/status, its number only: VmRSS, VmHWM (kB), Threads.
 status_value() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$game_pid/status"; }
 
-# Holds Esc until the program ends (at most 10 s); sets exit_status.
+# Holds Esc until the program ends (at most 10 s); sets exit_status. The death screen looks at
+# no key, so "Okay" is clicked while waiting.
 exit_status=""
 quit_with_esc() {
     xdotool keydown Escape
-    local until=$((SECONDS + 10))
+    local until=$((SECONDS + 10)) polls=0
     while kill -0 "$game_pid" 2>/dev/null && [ $SECONDS -lt $until ]; do
+        polls=$((polls + 1))
+        if [ $((polls % 20)) -eq 0 ]; then
+            xdotool mousemove --window "$win" 50 104 mousedown 1 sleep 0.15 mouseup 1 2>/dev/null ||
+                true
+        fi
         sleep 0.05
     done
     xdotool keyup Escape
