@@ -23,6 +23,8 @@ struct Run {
     int16_t row;
     int16_t start;
     int16_t length;
+    int32_t source;  // offset of the run's first pixel in the picture
+    int32_t target;  // offset of it on a page, from the picture's top-left corner
 };
 
 struct Picture {
@@ -58,7 +60,8 @@ void findRuns(Picture& picture) {
                 ++x;
             }
             if (x > start) {
-                picture.runs.push_back({int16_t(y), int16_t(start), int16_t(x - start)});
+                picture.runs.push_back({int16_t(y), int16_t(start), int16_t(x - start),
+                                        y * picture.width + start, y * screenWidth + start});
             }
         }
     }
@@ -175,8 +178,7 @@ int drawImage(Image image, double x, double y) {
     if (wholeOnPage(*picture, left, top)) {
         Pixel* corner = page + top * screenWidth + left;
         for (const Run& run : picture->runs) {
-            copyRun(corner + long(run.row) * screenWidth + run.start,
-                    source + long(run.row) * picture->width + run.start, run.length);
+            copyRun(corner + run.target, source + run.source, run.length);
         }
         return 0;
     }
