@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
 #include "display/frame.h"
 #include "platform/host.h"
 #include "world/pictures.h"
@@ -47,30 +48,7 @@ std::vector<Pixel> busyPicture(std::mt19937& random, Shape shape) {
 }
 
 void writeBmp(const std::filesystem::path& path, const std::vector<Pixel>& pixels) {
-    std::vector<unsigned char> file(54 + side * side * 3, 0);
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, side);
-    put32(22, side);
-    file[26] = 1;
-    file[28] = 24;
-    for (int y = 0; y < side; ++y) {
-        unsigned char* row = &file[54 + size_t(side - 1 - y) * side * 3];
-        for (int x = 0; x < side; ++x) {
-            Pixel p = pixels[y * side + x];
-            row[x * 3 + 0] = static_cast<unsigned char>(p);
-            row[x * 3 + 1] = static_cast<unsigned char>(p >> 8);
-            row[x * 3 + 2] = static_cast<unsigned char>(p >> 16);
-        }
-    }
+    std::vector<unsigned char> file = fixtures::bmpFile(pixels, side, side);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bmp_file.h"
 #include "platform/host.h"
 #include "play/main_loop.h"
 #include "world/world.h"
@@ -39,30 +40,13 @@ double processCpuSeconds() {
 // A 24-bit bottom-up BMP, 32 x 32, of a picture given as a function of x and y.
 template <typename Paint>
 void writePicture(const std::filesystem::path& path, Paint paint) {
-    std::vector<unsigned char> file(54 + 32 * 32 * 3, 0);
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 32);
-    put32(22, 32);
-    file[26] = 1;
-    file[28] = 24;
+    std::vector<uint32_t> pixels(32 * 32);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 32; ++x) {
-            platform::Pixel p = paint(x, y);
-            size_t at = 54 + size_t(31 - y) * 96 + x * 3;
-            file[at] = static_cast<unsigned char>(p);
-            file[at + 1] = static_cast<unsigned char>(p >> 8);
-            file[at + 2] = static_cast<unsigned char>(p >> 16);
+            pixels[y * 32 + x] = paint(x, y);
         }
     }
+    std::vector<unsigned char> file = fixtures::bmpFile(pixels, 32, 32);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
