@@ -12,24 +12,19 @@ namespace {
 constexpr int8_t facingUp = 0, facingRight = 1, facingDown = 2, facingLeft = 3;
 enum Action : int { step = 0, alsoStep = 1, turnLeft = 2, turnRight = 3, standStill = 4 };
 
-// Wraps instead of overflowing: a position that far out lies off the map and blocks anyway.
-int32_t offset(int32_t coordinate, int by) {
-    return static_cast<int32_t>(static_cast<int64_t>(coordinate) + by);
-}
-
 void stepForward(Enemy& enemy) {
     switch (enemy.heading) {
         case facingUp:
-            enemy.y = offset(enemy.y, -1);
+            enemy.y = movedBy(enemy.y, -1);
             break;
         case facingRight:
-            enemy.x = offset(enemy.x, 1);
+            enemy.x = movedBy(enemy.x, 1);
             break;
         case facingDown:
-            enemy.y = offset(enemy.y, 1);
+            enemy.y = movedBy(enemy.y, 1);
             break;
         case facingLeft:
-            enemy.x = offset(enemy.x, -1);
+            enemy.x = movedBy(enemy.x, -1);
             break;
         default:
             break;

@@ -45,24 +45,19 @@ int directionOf(const std::string& text) {
     return noDirection;
 }
 
-// Wraps instead of overflowing: a position that far out lies off the map and blocks anyway.
-int32_t offset(int32_t coordinate, int by) {
-    return static_cast<int32_t>(static_cast<int64_t>(coordinate) + by);
-}
-
 void movePlayer(int direction, int cells) {
     switch (direction) {
         case up:
-            playerY = offset(playerY, -cells);
+            playerY = movedBy(playerY, -cells);
             break;
         case down:
-            playerY = offset(playerY, cells);
+            playerY = movedBy(playerY, cells);
             break;
         case left:
-            playerX = offset(playerX, -cells);
+            playerX = movedBy(playerX, -cells);
             break;
         case right:
-            playerX = offset(playerX, cells);
+            playerX = movedBy(playerX, cells);
             break;
         default:
             break;

@@ -32,6 +32,10 @@ TileCode cellAt(int32_t x, int32_t y) { return insideMap(x, y) ? worldMap[x][y] 
 
 bool cellBlocks(int32_t x, int32_t y) { return !insideMap(x, y) || codeBlocks(worldMap[x][y]); }
 
+int32_t movedBy(int32_t coordinate, int cells) {
+    return static_cast<int32_t>(static_cast<uint32_t>(coordinate) + static_cast<uint32_t>(cells));
+}
+
 void resetWorld() {
     for (auto& column : worldMap) {
         column.fill(TileCode{});

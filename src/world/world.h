@@ -62,5 +62,9 @@ TileCode cellAt(int32_t x, int32_t y);
 // (outside the map), which nothing may walk onto.
 bool cellBlocks(int32_t x, int32_t y);
 
+// A coordinate moved by a few cells, wrapped rather than overflowed: that far out it lies off
+// the map and blocks anyway.
+int32_t movedBy(int32_t coordinate, int cells);
+
 // Puts every item back to its start state, zero and empty (the pictures are the platform's).
 void resetWorld();
