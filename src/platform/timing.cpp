@@ -12,9 +12,12 @@ namespace platform {
 
 namespace {
 
-// How close to a deadline a wait stops sleeping and starts polling: above the usual
-// oversleep of a timed sleep, well below a frame.
+// A wait sleeps to within pollMargin of its deadline, above the usual oversleep of a timed
+// sleep; then naps of napLength, each short enough to oversleep by little; and spins only for
+// the last spinMargin, so the deadline is met closely without holding a core.
 constexpr double pollMargin = 0.001;
+constexpr double napLength = 0.0001;
+constexpr double spinMargin = 0.00015;
 
 bool virtualClock = false;
 double virtualNow = 0;
@@ -48,6 +51,8 @@ void waitUntil(double deadline) {
         double left = deadline - now;
         if (left > pollMargin) {
             std::this_thread::sleep_for(std::chrono::duration<double>(left - pollMargin));
+        } else if (left > spinMargin) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(napLength));
         } else {
             std::this_thread::yield();
         }
