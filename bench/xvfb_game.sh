@@ -8,18 +8,8 @@ game_pid=""
 win=""
 ticks_per_second="$(getconf CLK_TCK)"
 
-stop_all() {
-    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-        kill "$game_pid" 2>/dev/null || true
-        wait "$game_pid" 2>/dev/null || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap stop_all EXIT
+source "$root/tests/e2e/processes.sh"
+trap stop_game_and_x_server EXIT
 
 die() {
     echo "$*" >&2

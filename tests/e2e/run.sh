@@ -26,18 +26,8 @@ ox=0
 oy=0
 k=1
 
-cleanup() {
-    if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then
-        kill "$game_pid" 2>/dev/null || true
-        wait "$game_pid" 2>/dev/null || true
-    fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$here/processes.sh"
+trap stop_game_and_x_server EXIT
 
 fail() {
     echo "FAIL ($scenario): $*" >&2
