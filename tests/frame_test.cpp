@@ -15,12 +15,6 @@ using namespace harness;
 
 namespace {
 
-// Text and number joined by appending: g++ 12 warns falsely (-Wrestrict) on "text" + string.
-std::string numbered(std::string prefix, int64_t number) {
-    prefix += std::to_string(number);
-    return prefix;
-}
-
 constexpr uint32_t blackRgb = 0;
 constexpr uint32_t playerRgb = 0xFFFF40;
 constexpr uint32_t overlayRgb = 0x30E0E0;  // the middle of picture 5; the rest of it is keyed

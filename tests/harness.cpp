@@ -67,6 +67,12 @@ std::string dumpPage() {
     return "page 0 written to " + path.string();
 }
 
+// Joined by appending: g++ 12 warns falsely (-Wrestrict) on a literal added to a temporary.
+std::string numbered(std::string prefix, int64_t number) {
+    prefix += std::to_string(number);
+    return prefix;
+}
+
 std::vector<Pixel> solidPicture(Pixel colour) { return std::vector<Pixel>(32 * 32, colour); }
 
 DataFolder::DataFolder() : previous_(std::filesystem::current_path()) {

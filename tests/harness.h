@@ -32,6 +32,9 @@ void writePage(const std::string& path);
 // Writes page 0 under the test's name in the temporary folder and returns a line saying where.
 std::string dumpPage();
 
+// A prefix and a number as one text ("t" and 3 give "t3").
+std::string numbered(std::string prefix, int64_t number);
+
 // A whole picture of one colour (or a function of x, y), as 32 x 32 pixels, for fixtures.
 std::vector<Pixel> solidPicture(Pixel colour);
 // A 24-bit bottom-up BMP file of the given pixels (width x height, top row first).

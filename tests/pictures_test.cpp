@@ -12,12 +12,6 @@ using namespace harness;
 
 namespace {
 
-// Text and number joined by appending: g++ 12 warns falsely (-Wrestrict) on "text" + string.
-std::string numbered(std::string prefix, int64_t number) {
-    prefix += std::to_string(number);
-    return prefix;
-}
-
 constexpr Pixel rgbMask = 0x00FFFFFF;
 
 // A colour no other file in the folder has, so a slot's colour names the file it came from.
