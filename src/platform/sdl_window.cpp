@@ -51,7 +51,15 @@ struct Pointer {
     int x = 0;
     int y = 0;
     Uint32 buttons = 0;  // SDL's mask
+    // A release that came too soon after its press is held back, so that the game, which
+    // polls the mouse every few milliseconds, still sees a tap whose press and release
+    // arrive together.
+    Uint32 pressedAt = 0;
+    Uint32 heldBack = 0;  // buttons let go but still reported down
+    Uint32 releaseAt = 0;
 };
+
+constexpr Uint32 shortestPressMs = 30;
 
 // Several SDL keys share a PC scan code (the grey arrows and the keypad's): the code stays
 // held while any of them is down.
@@ -238,7 +246,7 @@ void publishMouse(const Window& w, const Pointer& pointer) {
     bool overWindow = pointer.x >= 0 && pointer.y >= 0 && pointer.x < width && pointer.y < height;
     if (pointer.focused && pointer.inside && overWindow &&
         window::toScreenPixel(window::fitPicture(width, height), pointer.x, pointer.y, x, y)) {
-        mouse = MouseState{x, y, window::gameButtons(pointer.buttons)};
+        mouse = MouseState{x, y, window::gameButtons(pointer.buttons | pointer.heldBack)};
     }
     setMouse(mouse);
 }
@@ -290,6 +298,33 @@ void handleWindowEvent(const SDL_WindowEvent& event, Window& w, Pointer& pointer
     publishMouse(w, pointer);
 }
 
+void holdBackEarlyRelease(Pointer& pointer, Uint32 button) {
+    Uint32 releaseAt = pointer.pressedAt + shortestPressMs;
+    if (SDL_TICKS_PASSED(SDL_GetTicks(), releaseAt)) {
+        return;
+    }
+    pointer.heldBack |= button;
+    pointer.releaseAt = releaseAt;
+}
+
+// Lets go of the held-back buttons once their time is up.
+void releaseHeldBack(const Window& w, Pointer& pointer) {
+    if (pointer.heldBack != 0 && SDL_TICKS_PASSED(SDL_GetTicks(), pointer.releaseAt)) {
+        pointer.heldBack = 0;
+        publishMouse(w, pointer);
+    }
+}
+
+// Sleeps in SDL's event wait; with a release held back, only until it is due.
+bool waitForEvent(const Pointer& pointer, SDL_Event& event) {
+    if (pointer.heldBack == 0) {
+        return SDL_WaitEvent(&event) != 0;
+    }
+    Uint32 now = SDL_GetTicks();
+    int left = SDL_TICKS_PASSED(now, pointer.releaseAt) ? 0 : int(pointer.releaseAt - now);
+    return SDL_WaitEventTimeout(&event, left + 1) != 0;
+}
+
 void handleEvent(const SDL_Event& event, Window& w, Pointer& pointer, HeldKeys& keys) {
     switch (event.type) {
         case SDL_KEYDOWN: {
@@ -315,8 +350,10 @@ void handleEvent(const SDL_Event& event, Window& w, Pointer& pointer, HeldKeys& 
             pointer.y = event.button.y;
             if (event.type == SDL_MOUSEBUTTONDOWN) {
                 pointer.buttons |= SDL_BUTTON(event.button.button);
+                pointer.pressedAt = SDL_GetTicks();
             } else {
                 pointer.buttons &= ~SDL_BUTTON(event.button.button);
+                holdBackEarlyRelease(pointer, SDL_BUTTON(event.button.button));
             }
             publishMouse(w, pointer);
             break;
@@ -345,11 +382,13 @@ void runEvents(Window& w) {
     HeldKeys keys;
     SDL_Event event;
     while (!gameEnded) {
-        if (SDL_WaitEvent(&event)) {
+        bool waitingRelease = pointer.heldBack != 0;
+        if (waitForEvent(pointer, event)) {
             handleEvent(event, w, pointer, keys);
-        } else {
+        } else if (!waitingRelease) {
             SDL_Delay(10);  // the queue failed; do not spin on it
         }
+        releaseHeldBack(w, pointer);
     }
 }
 

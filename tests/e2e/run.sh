@@ -184,6 +184,13 @@ click() {
     xdotool mouseup 1
 }
 
+# tap X Y: a press and release sent back to back, as a touchpad tap gives them.
+tap() {
+    xdotool mousemove --window "$win" $((ox + $1 * k)) $((oy + $2 * k))
+    sleep 0.1
+    xdotool click 1
+}
+
 # Esc held until the program ends; its exit status must be 0.
 quit_with_esc() {
     xdotool keydown Escape
@@ -237,8 +244,8 @@ play_death_and_respawn() {
     expect_still "a click on \"Okay\" while the window has no keyboard focus does nothing" \
         "${death_view[@]}"
     focus_window
-    click 50 104
-    expect "the click on \"Okay\": the player back on the start point" "${after_respawn[@]}"
+    tap 50 104
+    expect "a tap on \"Okay\": the player back on the start point" "${after_respawn[@]}"
 }
 
 scenario_play() {
