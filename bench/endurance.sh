@@ -5,11 +5,11 @@
 # CPU at most 3% of one core.
 # Random play seldom walks far, so the world's start point is moved beside its first hazard
 # "7" with a free cell to its right (every other file as shipped); KEEP_START=1 keeps it.
-# Usage: bench/endurance.sh [SECONDS] [GAME]   (600 s, build/release/game by default)
+# Usage: bench/endurance.sh [SECONDS] [GAME]   (600 s, build/release/tilewalker by default)
 set -euo pipefail
 source "$(dirname "$0")/xvfb_game.sh"
 seconds="${1:-600}"
-game="$(realpath "${2:-$root/build/release/game}")"
+game="$(realpath "${2:-$root/build/release/tilewalker}")"
 text_mask="$(dirname "$game")/tests/e2e/text-mask"
 [ -x "$game" ] || die "no program at $game: build first (scripts/play or scripts/test)"
 idle_seconds=10

@@ -14,8 +14,8 @@
 
 #include "bmp_file.h"
 #include "display/frame.h"
-#include "platform/host.h"
-#include "world/pictures.h"
+#include "platform/testing.h"
+#include "world/loaders.h"
 #include "world/world.h"
 
 namespace {
@@ -112,13 +112,15 @@ void loadPictures(Scene& scene, std::mt19937& random, Shape shape) {
     }
     scene.keyedShare = double(keyed) / double(files.size() * side * side);
 
+    {
+        std::ofstream kindFile(root / "data" / "enemy.txt", std::ios::binary);
+        for (int k = 0; k < kindSlots; ++k) {
+            kindFile << "kind " << k << "\n0,0,0,0,0\n";
+        }
+    }
     auto previous = std::filesystem::current_path();
     std::filesystem::current_path(root);
-    for (int k = 0; k < kindSlots; ++k) {
-        loadKindImage(k);
-    }
-    loadTileImages();
-    loadPlayerImage();
+    loadWorld();
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(root);
 
@@ -236,7 +238,7 @@ Scene& scene(Shape shape) {
     static std::array<Scene, 2> scenes = [] {
         std::array<Scene, 2> built;
         std::mt19937 random(20240613);
-        platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+        platform::openScreen();
         sdlPage = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth, platform::screenHeight,
                                                  32, SDL_PIXELFORMAT_ARGB8888);
         sdlShown = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth,

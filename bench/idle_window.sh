@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The real program in a window under Xvfb, left alone: whole-process CPU (all threads) while
 # it idles, and peak memory. Goals: at most 3% of one core, at most 40 MiB.
-# Usage: bench/idle_window.sh [SECONDS] [GAME]   (30 s, build/release/game by default)
+# Usage: bench/idle_window.sh [SECONDS] [GAME]   (30 s, build/release/tilewalker by default)
 set -euo pipefail
 source "$(dirname "$0")/xvfb_game.sh"
 seconds="${1:-30}"
-game="$(realpath "${2:-$root/build/release/game}")"
+game="$(realpath "${2:-$root/build/release/tilewalker}")"
 [ -x "$game" ] || die "no program at $game: build first (scripts/play or scripts/test)"
 
 start_x_server

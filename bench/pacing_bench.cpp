@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bmp_file.h"
-#include "platform/host.h"
+#include "platform/testing.h"
 #include "play/main_loop.h"
 #include "world/world.h"
 
@@ -129,7 +129,8 @@ void onPoll(Recording& r) {
     }
     r.lastPoll = now;
     if (now >= r.nextKey) {
-        static const std::string keys[] = {"\xFFH", "\xFFP", "\xFFK", "\xFFM", " "};
+        static const std::string keys[] = {platform::keyUp, platform::keyDown, platform::keyLeft,
+                                           platform::keyRight, platform::keySpace};
         platform::postKey(keys[r.chance() % 5]);
         r.nextKey = now + keyInterval;
     }
@@ -155,7 +156,7 @@ int main() {
 
     platform::resetPlatform();
     platform::useRealClock();
-    platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+    platform::openScreen();
     buildWorld(root / "data");
     // Any death ends at its first mouse read, so the run never waits on a person.
     platform::setMouse({50, 104, 1});

@@ -398,7 +398,26 @@ TEST(DataPathDeathTest, AMissingDataFolderIsNotedOnceOnStandardError) {
             std::exit(opened ? 1 : 0);
         },
         ::testing::ExitedWithCode(0),
-        "^game: no data folder in [^\n]*; start the game from the folder that holds data/\n$");
+        "^tilewalker: no data folder in [^\n]*; start the game from the folder that holds data/\n$");
+}
+
+// A reset program has not looked for its data folder yet, so it says again that it is missing.
+TEST(DataPathTest, TheMissingFolderNoteComesBackAfterAReset) {
+    DataFolder data;
+    std::filesystem::remove_all(data.path());
+    auto notesFrom = [] {
+        ::testing::internal::CaptureStderr();
+        platform::dataPath("data\\map.txt");
+        platform::dataPath("data\\enemy.txt");
+        return ::testing::internal::GetCapturedStderr();
+    };
+    platform::resetPlatform();
+    std::string first = notesFrom();
+    platform::resetPlatform();
+    std::string afterReset = notesFrom();
+    EXPECT_NE(first.find("no data folder"), std::string::npos) << first;
+    EXPECT_EQ(afterReset, first);
+    EXPECT_EQ(notesFrom(), "") << "once per run";
 }
 
 }  // namespace

@@ -132,14 +132,14 @@ TEST_F(DeathTest, KeysAndEscDoNotEndTheWaitAndStayQueued) {
     Script script;
     script.at(0.5, [] {
         platform::setKeyHeld(platform::scanEscape, true);
-        platform::postKey(keyClose);
+        platform::postKey(keyCloseRequest);
         platform::postKey(keyUp);
     });
     script.mouseAt(1.0, okayClick);
     script.install(5);
     playerDies();
     EXPECT_GE(platform::virtualTime(), 1.0);
-    EXPECT_EQ(platform::readKey(), keyClose);
+    EXPECT_EQ(platform::readKey(), keyCloseRequest);
     EXPECT_EQ(platform::readKey(), keyUp);
 }
 

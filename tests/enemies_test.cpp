@@ -1,6 +1,6 @@
 // The enemy update on its own: steps, turns and the forced step, blocking and the map's edges,
 // the view window's borders, one draw per enemy processed, and kills on contact.
-#include "enemies/enemies.h"
+#include "play/enemies.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 
 #include "display/frame.h"
 #include "harness.h"
+#include "world/loaders.h"
 #include "world/pictures.h"
 
 using namespace harness;
@@ -73,11 +74,8 @@ protected:
             data.picture(std::to_string(kind) + ".bmp", 0xFF000000 | kindRgb(kind));
         }
         data.picture("guy.bmp", middleSquare(playerRgb, 12, 20));
-        for (int kind = 0; kind <= 5; ++kind) {
-            loadKindImage(kind);
-        }
-        loadTileImages();
-        loadPlayerImage();
+        data.kinds(6);
+        loadWorld();
     }
 
     // A new world on the same pictures, with both pages black again as for a first frame.

@@ -10,14 +10,11 @@
 
 namespace harness {
 
-const std::string keyUp = "\xFFH", keyDown = "\xFFP", keyLeft = "\xFFK", keyRight = "\xFFM",
-                  keySpace = " ", keyClose = "\xFFk";
-
 void resetAll() {
     resetWorld();
     platform::resetPlatform();
     platform::useVirtualClock(0);
-    platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+    platform::openScreen();
 }
 
 Pixel pixel(int x, int y) { return platform::pagePixels(0)[y * platform::screenWidth + x]; }
@@ -91,6 +88,14 @@ DataFolder::~DataFolder() {
 
 void DataFolder::file(const std::string& name, const std::string& content) {
     writeFile(path() / name, content);
+}
+
+void DataFolder::kinds(int count) {
+    std::string records;
+    for (int k = 0; k < count; ++k) {
+        records += numbered("kind ", k) + "\n0,0,0,0,0\n";
+    }
+    file("enemy.txt", records);
 }
 
 void DataFolder::picture(const std::string& name, Pixel colour) {

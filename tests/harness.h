@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
+#include "platform/testing.h"
 #include "world/world.h"
 
 namespace harness {
 
 using platform::Pixel;
 
-// Key texts as the window side queues them.
-extern const std::string keyUp, keyDown, keyLeft, keyRight, keySpace, keyClose;
+using platform::keyCloseRequest, platform::keyDown, platform::keyLeft, platform::keyRight,
+    platform::keySpace, platform::keyUp;
 
 constexpr double frameSeconds = 1.0 / 12;
 
@@ -51,6 +51,8 @@ public:
     DataFolder& operator=(const DataFolder&) = delete;
 
     void file(const std::string& name, const std::string& content);
+    // An enemy.txt of `count` kind records, so that loading makes pictures 0 to count - 1.
+    void kinds(int count);
     void picture(const std::string& name, Pixel colour);  // a solid 32 x 32 BMP
     void picture(const std::string& name, const std::vector<Pixel>& pixels, int width = 32,
                  int height = 32);

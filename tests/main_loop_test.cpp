@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "D.d.L.l.U.u.R.r.r"},
         LatchCase{
             "OtherTextsDoNothingAndLeaveTheLatchClear",
-            {{0, keyClose}, {1, escText}, {2, enter}, {3, functionKey}, {4, letter}, {5, keyUp}},
+            {{0, keyCloseRequest}, {1, escText}, {2, enter}, {3, functionKey}, {4, letter}, {5, keyUp}},
             ".....U"}),
     [](const auto& info) { return std::string(info.param.name); });
 

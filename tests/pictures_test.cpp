@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "world/loaders.h"
 #include "world/pictures.h"
 
 using namespace harness;
@@ -27,17 +28,15 @@ void expectFilledWith(Image image, Pixel colour, const std::string& what) {
     EXPECT_EQ(pixels[32 * 32 - 1] & rgbMask, colour & rgbMask) << what << ", bottom right";
 }
 
-void loadEverything(int kinds) {
-    for (int k = 0; k < kinds; ++k) {
-        loadKindImage(k);
-    }
-    loadTileImages();
-    loadPlayerImage();
-}
-
 class PicturesTest : public ::testing::Test {
 protected:
     void SetUp() override { resetAll(); }
+    // Everything as start-up loads it, from a kind file of `kinds` records.
+    void loadEverything(int kinds) {
+        data.kinds(kinds);
+        loadWorld();
+    }
+
     DataFolder data;
 };
 

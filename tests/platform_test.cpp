@@ -5,7 +5,7 @@
 #include <set>
 
 #include "harness.h"
-#include "platform/host.h"
+#include "platform/testing.h"
 
 using namespace harness;
 
@@ -18,8 +18,10 @@ protected:
 
 TEST_F(PlatformTest, ScreenOpensBlackWithPageZeroShownAndRefusesOtherModes) {
     platform::resetPlatform();
-    EXPECT_NE(platform::openScreen(800, 600, 32, 2, 0, 0), 0);
-    EXPECT_EQ(platform::openScreen(640, 480, 32, 2, 0, 0), 0);
+    EXPECT_NE(platform::openScreen({800, 600, 32, 2}), 0);
+    EXPECT_NE(platform::openScreen({640, 480, 16, 2}), 0);
+    EXPECT_NE(platform::openScreen({640, 480, 32, 1}), 0);
+    EXPECT_EQ(platform::openScreen(), 0);
     for (int page = 0; page < 2; ++page) {
         EXPECT_EQ(platform::pagePixels(page)[0], platform::black);
         EXPECT_EQ(platform::pagePixels(page)[640 * 480 - 1], platform::black);

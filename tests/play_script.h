@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/host.h"
+#include "platform/testing.h"
+#include "world/random_source.h"
 #include "world/world.h"
 
 namespace play {
@@ -117,20 +118,14 @@ private:
 // The enemies' actions by the draw: floor(5 * output / 32768).
 enum Action : int { step = 0, alsoStep = 1, turnLeft = 2, turnRight = 3, standStill = 4 };
 
-// The platform's generator, reproduced so that a case can ask for the draws it needs.
-inline int nextAction(uint32_t& state) {
-    state = state * 214013u + 2531011u;
-    int output = int((state >> 16) & 0x7FFF);
-    return int(5 * (output / 32768.0));
-}
-
-// The first seed whose draws give these actions in order; -1 when none is found.
+// The first seed whose draws, through the game's own generator, give these actions in order;
+// -1 when none is found.
 inline int32_t seedFor(const std::vector<int>& actions) {
     for (int32_t seed = 0; seed < (1 << 24); ++seed) {
-        uint32_t state = uint32_t(seed);
+        platform::seedRandom(seed);
         bool fits = true;
         for (int action : actions) {
-            if (nextAction(state) != action) {
+            if (int(5 * drawRandom()) != action) {
                 fits = false;
                 break;
             }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/bmp.h"
-#include "platform/host.h"
+#include "platform/testing.h"
 #include "platform/platform.h"
 #include "world/data_reader.h"
 #include "world/loaders.h"
@@ -260,7 +260,7 @@ RecordScan scanKinds() {
 void loadAsTheGame() {
     resetWorld();
     platform::resetPlatform();
-    platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+    platform::openScreen();
     loadMap();
     loadEnemyKinds();
     loadTileImages();

@@ -4,26 +4,14 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int cellPixels = 32;
-constexpr int32_t viewColumns = 21;
-constexpr int32_t viewRows = 13;
-constexpr int32_t playerColumnInView = 10;
-constexpr int32_t playerRowInView = 6;
 constexpr int groundDigits = 8;  // only "0" to "7" serve as ground
 constexpr int stripTop = 416;
 constexpr int overlaySlot = 10;  // what "r" looks up; it never holds a picture
-
-// Bounds are worked out wide so that a player far past the map cannot overflow them; a right
-// or bottom edge beyond the integer range is held at its top, which contains() reads the same.
-int32_t heldToRange(int64_t value) {
-    return int32_t(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
-}
 
 // Positions outside the map hold no code, so a neighbour or cell off the map counts for nothing.
 TileCode codeAt(int64_t x, int64_t y) {
@@ -73,13 +61,6 @@ void drawEnemies(const ViewWindow& view) {
 }
 
 }  // namespace
-
-ViewWindow viewWindow() {
-    int64_t left = std::max<int64_t>(int64_t(playerX) - playerColumnInView, 0);
-    int64_t top = std::max<int64_t>(int64_t(playerY) - playerRowInView, 0);
-    return ViewWindow{int32_t(left), heldToRange(left + viewColumns - 1), int32_t(top),
-                      heldToRange(top + viewRows - 1)};
-}
 
 Image tileImageFor(const TileCode& code) {
     if (code.empty()) {

@@ -10,13 +10,10 @@
 #include "world/random_source.h"
 
 void loadGame() {
-    platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+    platform::openScreen();
     platform::printLine("Loading game...");
     seedRandomFromClock();
-    loadMap();
-    loadEnemyKinds();
-    loadTileImages();
-    loadPlayerImage();
+    loadWorld();
     drawFrame();
 }
 

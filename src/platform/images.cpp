@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/bmp.h"
-#include "platform/host.h"
-#include "platform/screen_state.h"
+#include "platform/internal.h"
+#include "platform/testing.h"
 
 namespace platform {
 

@@ -3,9 +3,8 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/host.h"
-#include "platform/screen_state.h"
-#include "platform/timing_state.h"
+#include "platform/internal.h"
+#include "platform/window_side.h"
 
 namespace platform {
 

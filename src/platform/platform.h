@@ -20,6 +20,15 @@ constexpr Pixel black = 0xFF000000;
 
 constexpr int scanEscape = 1;
 
+// Key texts as the key queue gives them: a typed character, or for a key that types nothing
+// byte 255 and a code character.
+inline const std::string keyUp = "\xFFH";
+inline const std::string keyDown = "\xFFP";
+inline const std::string keyLeft = "\xFFK";
+inline const std::string keyRight = "\xFFM";
+inline const std::string keySpace = " ";
+inline const std::string keyCloseRequest = "\xFFk";  // the window's close button, Alt+F4
+
 // A picture held by the platform; id 0 is the empty handle, which draws nothing.
 struct Image {
     int32_t id = 0;
@@ -31,8 +40,17 @@ struct MouseState {
     int buttons = -1;  // bits: 1 left, 2 right, 4 middle, 8 and 16 the extra two; -1 when inactive
 };
 
+// The screen the game opens: in a window, at the display's own refresh rate. Any other size,
+// depth or page count is refused.
+struct ScreenMode {
+    int width = screenWidth;
+    int height = screenHeight;
+    int bitsPerPixel = 32;
+    int pages = 2;
+};
+
 // Screen. Opens both pages black with page 0 shown and drawn on; returns 0 on success.
-int openScreen(int width, int height, int bitsPerPixel, int pages, int flags, int refreshRate);
+int openScreen(const ScreenMode& mode = {});
 void setPages(int drawPage, int shownPage);
 void copyPage();  // the drawing page onto the shown page, whole, under the page lock
 void printLine(const std::string& text);  // console text at the cursor, then the next text row

@@ -1,6 +1,6 @@
 // Puts the in-memory platform back as a program finds it at start; tests run case after case.
-#include "platform/host.h"
-#include "platform/screen_state.h"
+#include "platform/internal.h"
+#include "platform/testing.h"
 
 namespace platform {
 
@@ -9,6 +9,7 @@ void resetPlatform() {
     resetImages();
     resetInput();
     resetTiming();
+    resetDataFiles();
     seedRandom(1);
 }
 

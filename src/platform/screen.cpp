@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/font8x8.h"
-#include "platform/host.h"
-#include "platform/screen_state.h"
+#include "platform/internal.h"
+#include "platform/window_side.h"
 
 namespace platform {
 
@@ -104,15 +104,15 @@ DrawingOn::~DrawingOn() {
     }
 }
 
-int openScreen(int width, int height, int bitsPerPixel, int pageTotal, int, int) {
-    if (width != screenWidth || height != screenHeight || bitsPerPixel != 32 ||
-        pageTotal != pageCount) {
+int openScreen(const ScreenMode& mode) {
+    if (mode.width != screenWidth || mode.height != screenHeight || mode.bitsPerPixel != 32 ||
+        mode.pages != pageCount) {
         return -1;
     }
     blackenPages();
     screen = Screen{};
     screen.open = true;
-    int status = hooks.openWindow ? hooks.openWindow(width, height) : 0;
+    int status = hooks.openWindow ? hooks.openWindow(mode.width, mode.height) : 0;
     shownPageChanged();
     return status;
 }

@@ -207,7 +207,7 @@ constexpr Pair<SDL_Scancode, int> pcCodes[] = {
 
 std::string keyText(SDL_Keycode key, Uint16 modifiers) {
     if (key == SDLK_F4 && (modifiers & KMOD_ALT)) {
-        return "\xFFk";  // the close request, as the window's close button gives it
+        return keyCloseRequest;  // as the window's close button gives it
     }
     key = asGreyKey(key, modifiers & KMOD_NUM);
     if (const char* text = lookUp(controlTexts, key, static_cast<const char*>(nullptr))) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/host.h"
 #include "platform/sdl_input.h"
+#include "platform/window_side.h"
 
 namespace platform {
 
@@ -268,8 +268,6 @@ void releaseKeys(HeldKeys& keys) {
     releaseAllKeys();
 }
 
-const char* closeRequest = "\xFFk";
-
 void handleWindowEvent(const SDL_WindowEvent& event, Window& w, Pointer& pointer, HeldKeys& keys) {
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED:
@@ -290,7 +288,7 @@ void handleWindowEvent(const SDL_WindowEvent& event, Window& w, Pointer& pointer
             pointer.inside = false;
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            postKey(closeRequest);  // the game decides; it ends nothing
+            postKey(keyCloseRequest);  // the game decides; it ends nothing
             break;
         default:
             return;
@@ -361,7 +359,7 @@ void handleEvent(const SDL_Event& event, Window& w, Pointer& pointer, HeldKeys& 
             handleWindowEvent(event.window, w, pointer, keys);
             break;
         case SDL_QUIT:
-            postKey(closeRequest);
+            postKey(keyCloseRequest);
             break;
         default:
             if (event.type == paintEvent) {
@@ -397,7 +395,7 @@ void runEvents(Window& w) {
 int runInWindow(const char* programPath, void (*game)()) {
     std::string title = titleFromProgramPath(programPath ? programPath : "");
     if (title.empty()) {
-        title = "game";
+        title = "tilewalker";
     }
     setDefaultHints();
     setWindowHooks(WindowHooks{&requestWindow, &notePageChanged});

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/internal.h"
 
 namespace fs = std::filesystem;
 
@@ -67,16 +67,17 @@ std::optional<std::string> findEntry(const fs::path& folder, std::string_view wa
     return best;
 }
 
+std::atomic<bool> missingFolderNoted{false};
+
 // A player who started the game from another folder sees an empty world; say why, once.
 void noteMissingDataFolder() {
-    static std::atomic<bool> noted{false};
-    if (noted.exchange(true)) {
+    if (missingFolderNoted.exchange(true)) {
         return;
     }
     std::error_code error;
     std::string here = fs::current_path(error).string();
     std::fprintf(stderr,
-                 "game: no data folder in %s; start the game from the folder that holds "
+                 "tilewalker: no data folder in %s; start the game from the folder that holds "
                  "data/\n",
                  here.c_str());
 }
@@ -124,6 +125,8 @@ std::string dataPath(const std::string& name) {
 }
 
 TextFile::~TextFile() { close(); }
+
+void resetDataFiles() { missingFolderNoted = false; }
 
 bool TextFile::open(const std::string& name) {
     close();

@@ -4,9 +4,8 @@
 #include <functional>
 #include <thread>
 
-#include "platform/host.h"
-#include "platform/screen_state.h"
-#include "platform/timing_state.h"
+#include "platform/internal.h"
+#include "platform/testing.h"
 
 namespace platform {
 

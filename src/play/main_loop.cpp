@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/frame.h"
-#include "enemies/enemies.h"
+#include "play/enemies.h"
 #include "platform/platform.h"
 #include "play/death.h"
 #include "world/world.h"
@@ -22,24 +22,17 @@ struct LoopState {
     int lastDirection = noDirection;
 };
 
-// Keys that type nothing come as byte 255 and a code character.
-const std::string upText = "\xFFH";
-const std::string downText = "\xFFP";
-const std::string leftText = "\xFFK";
-const std::string rightText = "\xFFM";
-const std::string spaceText = " ";
-
 int directionOf(const std::string& text) {
-    if (text == upText) {
+    if (text == platform::keyUp) {
         return up;
     }
-    if (text == downText) {
+    if (text == platform::keyDown) {
         return down;
     }
-    if (text == leftText) {
+    if (text == platform::keyLeft) {
         return left;
     }
-    if (text == rightText) {
+    if (text == platform::keyRight) {
         return right;
     }
     return noDirection;
@@ -72,7 +65,7 @@ void actOnKey(const std::string& text, LoopState& loop) {
         movePlayer(direction, 1);
         loop.lastDirection = direction;
         loop.keyLatch = true;
-    } else if (text == spaceText) {
+    } else if (text == platform::keySpace) {
         movePlayer(loop.lastDirection, 2);
         loop.keyLatch = true;
     }

@@ -108,3 +108,10 @@ void loadEnemyKinds() {
         loadKindImage(k);
     }
 }
+
+void loadWorld() {
+    loadMap();
+    loadEnemyKinds();
+    loadTileImages();
+    loadPlayerImage();
+}

@@ -5,3 +5,6 @@
 void loadMap();
 // Prints " - Loading enemies...", reads the kinds and has each kind's picture loaded.
 void loadEnemyKinds();
+// Everything the game reads at start, in start-up's order: the map and the enemies, the kinds
+// with their pictures, the tiles and the player. The screen must be open for the pictures.
+void loadWorld();

@@ -252,7 +252,7 @@ scenario_play() {
     start_x_server
     write_test_world "$work"
     start_game "$game" "$work"
-    expect_window game
+    expect_window tilewalker
     expect "the first frame" "${start_view[@]}"
 
     press Up
@@ -293,7 +293,7 @@ scenario_resized() {
     start_x_server
     write_test_world "$work"
     start_game "$game" "$work"
-    expect_window game
+    expect_window tilewalker
     expect "the first frame" "${start_view[@]}"
     # A capture shows only what lies on the X screen: the window goes to its corner first.
     xdotool windowmove "$win" 0 0

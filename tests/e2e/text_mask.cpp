@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host.h"
+#include "platform/testing.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string text = argv[1];
-    platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+    platform::openScreen();
     platform::drawText(0, 0, text);
     const platform::Pixel* page = platform::pagePixels(0);
     for (int y = 0; y < 8; ++y) {

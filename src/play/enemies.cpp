@@ -1,10 +1,10 @@
 // The enemies near the player: each in view checks for the player on its cell, then steps,
 // turns or stands by one random draw. Steps onto blocking cells or off the map are undone.
-#include "enemies/enemies.h"
+#include "play/enemies.h"
 
-#include "display/frame.h"
 #include "play/death.h"
 #include "world/random_source.h"
+#include "world/view.h"
 #include "world/world.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// What the platform's own units share about the screen: whether it is open and the page that
-// drawing goes to.
+// What the platform's own units share: whether the screen is open, the page that drawing goes
+// to, the tests' poll hook, and each unit's reset. Nothing outside src/platform includes this.
 #pragma once
 
 #include "platform/platform.h"
@@ -20,9 +20,13 @@ public:
 private:
     bool shown_;
 };
+
+void runPollHook();  // the tests' hook, run on every clock read, wait, pause and input read
+
 void resetScreen();
 void resetImages();
 void resetInput();
 void resetTiming();
+void resetDataFiles();
 
 }  // namespace platform

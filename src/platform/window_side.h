@@ -1,9 +1,9 @@
-// The other face of the in-memory platform: what the window side and the tests use to feed it
-// input, to read its pages back and to stand in for the clock. The game itself never includes this.
+// What a window half of the platform (the desktop one, a browser one) uses: the pages to show,
+// the lock and version that say when to show them, and the doors through which it posts input.
+// The game itself never includes this.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 
@@ -29,20 +29,6 @@ void postKey(const std::string& text);  // at most 15 queued; a new one pushes o
 void setKeyHeld(int scanCode, bool down);
 void releaseAllKeys();
 void setMouse(const MouseState& mouse);
-
-// Tests: a clock that moves only when the game waits, and a hook run on every clock read, wait,
-// pause and input read, from which a test script applies what is due at the virtual time.
-void useVirtualClock(double start);
-void useRealClock();
-double virtualTime();
-void setPollHook(std::function<void()> hook);
-
-// Pictures, for tests: how many handles are live, and a picture's pixels (null for none).
-int liveImageCount();
-const Pixel* imagePixels(Image image);
-
-// Back to the state of a program that has just started: no screen, no pictures, empty input.
-void resetPlatform();
 
 // The name of a program file as a window title: no folder, nothing from the last dot on.
 std::string titleFromProgramPath(const std::string& path);

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Proves the rooms check can fail: each case writes a small scratch tree with one file changed
+# and expects the check's exit status and the line it must point at.
+# Usage: check_rooms_test.sh PATH_TO_check_rooms.sh
+set -u
+
+check=${1:?usage: check_rooms_test.sh PATH_TO_check_rooms.sh}
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# A tree shaped like ours that passes: each room includes itself and the rooms below it.
+makeCleanTree() {
+    local tree=$1
+    mkdir -p "$tree"/{game,play,display,world,platform}
+    printf '#include "platform/sdl_window.h"\n#include "game/startup.h"\n' >"$tree/game/main.cpp"
+    printf '#include "play/main_loop.h"\n#include "display/frame.h"\n' >"$tree/game/startup.cpp"
+    printf '#include "play/death.h"\n#include "world/view.h"\n#include "platform/platform.h"\n' \
+        >"$tree/play/main_loop.cpp"
+    printf '#include "world/world.h"\n#include <string>\n' >"$tree/display/frame.cpp"
+    printf '#include "platform/platform.h"\n' >"$tree/world/world.cpp"
+    printf '#include "platform/internal.h"\n#include "platform/window_side.h"\n' \
+        >"$tree/platform/screen.cpp"
+}
+
+failures=0
+caseNumber=0
+
+# runCase DESCRIPTION EXPECTED_STATUS EXPECTED_OUTPUT [PATH CONTENT]...
+runCase() {
+    local description=$1 expectedStatus=$2 expectedOutput=$3
+    shift 3
+    caseNumber=$((caseNumber + 1))
+    local tree="$scratch/case$caseNumber"
+    makeCleanTree "$tree"
+    while (($# >= 2)); do
+        mkdir -p "$(dirname "$tree/$1")"
+        printf '%s' "$2" >"$tree/$1"
+        shift 2
+    done
+    local output status
+    output=$(timeout 60 bash "$check" "$tree" 2>&1)
+    status=$?
+    if ((status != expectedStatus)); then
+        echo "FAIL: $description: exit status $status, expected $expectedStatus"
+        echo "$output" | sed 's/^/    /'
+        failures=$((failures + 1))
+    elif [[ -n $expectedOutput ]] && ! grep -qF -- "$expectedOutput" <<<"$output"; then
+        echo "FAIL: $description: output lacks \"$expectedOutput\""
+        echo "$output" | sed 's/^/    /'
+        failures=$((failures + 1))
+    else
+        echo "ok: $description"
+    fi
+}
+
+runCase "a tree whose rooms point down passes" 0 ""
+runCase "play including the program's room" 1 "play/main_loop.cpp:2: play includes game/startup.h" \
+    play/main_loop.cpp $'#include "play/death.h"\n#include "game/startup.h"\n'
+runCase "world including the drawing room" 1 "world/world.cpp:1:" \
+    world/world.cpp $'#include "display/frame.h"\n'
+runCase "a header reaching up" 1 "display/frame.h:2:" \
+    display/frame.h $'#pragma once\n#include "play/enemies.h"\n'
+runCase "the platform including a game room" 1 "platform/screen.cpp:1:" \
+    platform/screen.cpp $'#include "world/world.h"\n'
+runCase "a game room including the window side" 1 "play/main_loop.cpp:1: the game sees" \
+    play/main_loop.cpp $'#include "platform/window_side.h"\n'
+runCase "a game room including the tests' face" 1 "display/frame.cpp:1:" \
+    display/frame.cpp $'#include "platform/testing.h"\n'
+runCase "start-up including the desktop window half" 1 "game/startup.cpp:1: only a program's main" \
+    game/startup.cpp $'#include "platform/sdl_window.h"\n'
+runCase "a browser program's main including its window half" 0 "" \
+    game/main_web.cpp $'#include "platform/web_window.h"\n#include "game/startup.h"\n'
+runCase "a folder outside the chain" 1 "enemies/enemies.cpp: enemies is not a room" \
+    enemies/enemies.cpp $'#include "play/death.h"\n'
+runCase "an include in a comment or of a library is not ours" 0 "" \
+    world/world.cpp $'// #include "play/main_loop.h"\n#include <vector>\n'
+
+echo "$caseNumber cases, $failures failed"
+((failures == 0))
