@@ -1,6 +1,6 @@
 // The window side of the platform: SDL's window and events stay on the program's main thread,
 // the game runs on a second one. Page 0 goes to SDL only when it changed or the window needs it.
-#include "platform/sdl_window.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/letterbox.h"
 #include "platform/sdl_input.h"
 #include "platform/window_side.h"
 
@@ -20,7 +21,7 @@ namespace platform {
 
 namespace {
 
-using window::Letterbox;
+
 
 // The game thread asks for the window when it opens its screen; the main thread answers.
 struct Handshake {
@@ -218,7 +219,7 @@ void showPage(Window& w) {
     if (!target) {
         return;
     }
-    Letterbox box = window::fitPicture(target->w, target->h);
+    Letterbox box = fitPicture(target->w, target->h);
     if (box.width != target->w || box.height != target->h) {
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     }
@@ -245,7 +246,7 @@ void publishMouse(const Window& w, const Pointer& pointer) {
     int y = 0;
     bool overWindow = pointer.x >= 0 && pointer.y >= 0 && pointer.x < width && pointer.y < height;
     if (pointer.focused && pointer.inside && overWindow &&
-        window::toScreenPixel(window::fitPicture(width, height), pointer.x, pointer.y, x, y)) {
+        toScreenPixel(fitPicture(width, height), pointer.x, pointer.y, x, y)) {
         mouse = MouseState{x, y, window::gameButtons(pointer.buttons | pointer.heldBack)};
     }
     setMouse(mouse);

@@ -2,13 +2,14 @@
 // codes, SDL's buttons to the game's bits, and the letterboxed picture and its mouse mapping.
 #include <gtest/gtest.h>
 
+#include "platform/letterbox.h"
 #include "platform/sdl_input.h"
 
 namespace {
 
-using platform::window::fitPicture;
-using platform::window::Letterbox;
-using platform::window::toScreenPixel;
+using platform::fitPicture;
+using platform::Letterbox;
+using platform::toScreenPixel;
 
 struct KeyCase {
     SDL_Keycode key;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Keeps the rooms in one chain: game -> play -> display -> world -> platform. A file may include
 # its own room and the rooms below it, never one above. From the platform, the game's rooms see
-# only the doorway, platform/platform.h; a window half (platform/sdl_*.h, platform/web_*.h) is
+# only the doorway, platform/platform.h; a window half (platform/window.h, sdl_*.h, web_*.h) is
 # included only by a program's main (game/main*.cpp), and the platform includes no game room.
 # Usage: check_rooms.sh SOURCE_ROOT (the folder that holds game/, platform/, ...).
 # Prints each offending file:line and exits 1 when there is any; exits 0 when the tree is clean.
@@ -18,7 +18,7 @@ declare -A rank=([platform]=0 [world]=1 [display]=2 [play]=3 [game]=4)
 ourInclude='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(([a-z_]+)/[^"]+)"'
 
 isWindowHalf() {
-    [[ $1 == platform/sdl_*.h || $1 == platform/web_*.h ]]
+    [[ $1 == platform/window.h || $1 == platform/sdl_*.h || $1 == platform/web_*.h ]]
 }
 
 failures=0

@@ -12,7 +12,7 @@ trap 'rm -rf "$scratch"' EXIT
 makeCleanTree() {
     local tree=$1
     mkdir -p "$tree"/{game,play,display,world,platform}
-    printf '#include "platform/sdl_window.h"\n#include "game/startup.h"\n' >"$tree/game/main.cpp"
+    printf '#include "platform/window.h"\n#include "game/startup.h"\n' >"$tree/game/main.cpp"
     printf '#include "play/main_loop.h"\n#include "display/frame.h"\n' >"$tree/game/startup.cpp"
     printf '#include "play/death.h"\n#include "world/view.h"\n#include "platform/platform.h"\n' \
         >"$tree/play/main_loop.cpp"
@@ -67,7 +67,7 @@ runCase "a game room including the window side" 1 "play/main_loop.cpp:1: the gam
 runCase "a game room including the tests' face" 1 "display/frame.cpp:1:" \
     display/frame.cpp $'#include "platform/testing.h"\n'
 runCase "start-up including the desktop window half" 1 "game/startup.cpp:1: only a program's main" \
-    game/startup.cpp $'#include "platform/sdl_window.h"\n'
+    game/startup.cpp $'#include "platform/window.h"\n'
 runCase "a browser program's main including its window half" 0 "" \
     game/main_web.cpp $'#include "platform/web_window.h"\n#include "game/startup.h"\n'
 runCase "a folder outside the chain" 1 "enemies/enemies.cpp: enemies is not a room" \
