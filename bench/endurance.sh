@@ -32,7 +32,7 @@ move_start_beside_hazard() {
     moved_start=" (start moved to $start, beside a hazard)"
 }
 
-start_x_server
+start_x_server 1280x1024x24
 folder="$(world_folder)"
 world="$folder/data"
 if [ "${KEEP_START:-0}" != 1 ]; then

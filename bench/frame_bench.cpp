@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp_file.h"
+#include "bmp_writer.h"
 #include "display/frame.h"
 #include "platform/testing.h"
 #include "world/loaders.h"
@@ -48,7 +48,7 @@ std::vector<Pixel> busyPicture(std::mt19937& random, Shape shape) {
 }
 
 void writeBmp(const std::filesystem::path& path, const std::vector<Pixel>& pixels) {
-    std::vector<unsigned char> file = fixtures::bmpFile(pixels, side, side);
+    std::vector<unsigned char> file = bmptest::bmpOfPixels(pixels, side, side);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }

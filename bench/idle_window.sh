@@ -8,7 +8,7 @@ seconds="${1:-30}"
 game="$(realpath "${2:-$root/build/release/tilewalker}")"
 [ -x "$game" ] || die "no program at $game: build first (scripts/play or scripts/test)"
 
-start_x_server
+start_x_server 1280x1024x24
 folder="$(world_folder)"
 start_game "$folder"
 sleep 2  # loading and the first frame are not idling

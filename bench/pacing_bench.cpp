@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "bmp_file.h"
+#include "bmp_writer.h"
+#include "scratch_folder.h"
 #include "platform/testing.h"
 #include "play/main_loop.h"
 #include "world/world.h"
@@ -46,7 +47,7 @@ void writePicture(const std::filesystem::path& path, Paint paint) {
             pixels[y * 32 + x] = paint(x, y);
         }
     }
-    std::vector<unsigned char> file = fixtures::bmpFile(pixels, 32, 32);
+    std::vector<unsigned char> file = bmptest::bmpOfPixels(pixels, 32, 32);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
 }
@@ -148,9 +149,8 @@ double percentile(std::vector<double> values, double fraction) {
 }  // namespace
 
 int main() {
-    std::string folder = "pacing-";
-    folder += std::to_string(getpid());
-    auto root = std::filesystem::temp_directory_path() / folder;
+    fixtures::ScratchFolder scratch("pacing-bench");
+    const auto& root = scratch.path();
     std::filesystem::create_directories(root / "data");
     std::filesystem::current_path(root);
 
@@ -171,7 +171,6 @@ int main() {
     double cpu = processCpuSeconds() - cpuBefore;
     platform::setPollHook(nullptr);
     std::filesystem::current_path(root.parent_path());
-    std::filesystem::remove_all(root);
 
     // The loop's last Esc test ends it, so every frame but that one has a clock reading.
     const auto& starts = recording.escTests;

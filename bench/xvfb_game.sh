@@ -8,13 +8,14 @@ game_pid=""
 win=""
 ticks_per_second="$(getconf CLK_TCK)"
 
-source "$root/tests/e2e/processes.sh"
+source "$root/tests/e2e/x_server.sh"
 trap stop_game_and_x_server EXIT
 
 die() {
     echo "$*" >&2
     exit 1
 }
+fail() { die "$@"; }
 
 # The shipped world when there is one, else the small world of the window tests.
 world_folder() {
@@ -25,17 +26,6 @@ world_folder() {
         write_test_world "$work/world"
         echo "$work/world"
     fi
-}
-
-start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-    xvfb_pid=$!
-    local until=$((SECONDS + 15))
-    while [ ! -s "$work/display" ]; do
-        [ $SECONDS -lt $until ] || die "Xvfb did not start"
-        sleep 0.05
-    done
-    export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 # start_game FOLDER: the program runs there; returns once its window shows, focused.

@@ -1,7 +1,9 @@
-// Writes small BMP files for the decoder's checks, in every header form, depth and row order we
-// read, from raw pixel values exactly as they are to be stored.
+// The one BMP writer of the tests and benchmarks: small files for the decoder's checks in every
+// header form, depth and row order we read, from raw values exactly as they are to be stored,
+// and the plain 24-bit fixture picture made from screen pixels.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -108,6 +110,18 @@ inline Bytes bmpWithData(const BmpForm& form, const Bytes& pixelData) {
 
 inline Bytes bmpFile(const BmpForm& form, const std::vector<uint32_t>& values) {
     return bmpWithData(form, packRows(form, values));
+}
+
+// A plain 24-bit bottom-up file of 0xAARRGGBB pixels, width x height, top row first; alpha is
+// not stored.
+inline Bytes bmpOfPixels(const std::vector<uint32_t>& pixels, int width, int height) {
+    std::vector<uint32_t> values(pixels.size());
+    std::transform(pixels.begin(), pixels.end(), values.begin(),
+                   [](uint32_t p) { return p & 0xFFFFFF; });
+    BmpForm form;
+    form.width = width;
+    form.height = height;
+    return bmpFile(form, values);
 }
 
 // Run-length codes (8 bits a pixel, or 4 with form.depth 4) of palette indices, top row first:

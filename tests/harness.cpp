@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "bmp_file.h"
+#include "bmp_writer.h"
 
 namespace harness {
 
@@ -31,7 +31,7 @@ uint64_t pageHash() {
 }
 
 std::vector<unsigned char> bmpFile(const std::vector<Pixel>& pixels, int width, int height) {
-    return fixtures::bmpFile(pixels, width, height);
+    return bmptest::bmpOfPixels(pixels, width, height);
 }
 
 void writeFile(const std::filesystem::path& path, const std::vector<unsigned char>& bytes) {
@@ -73,18 +73,12 @@ std::string numbered(std::string prefix, int64_t number) {
 std::vector<Pixel> solidPicture(Pixel colour) { return std::vector<Pixel>(32 * 32, colour); }
 
 DataFolder::DataFolder() : previous_(std::filesystem::current_path()) {
-    std::random_device entropy;
-    root_ = std::filesystem::temp_directory_path() /
-            ("game-test-" + std::to_string(entropy()) + std::to_string(entropy()));
-    std::filesystem::create_directories(root_ / "data");
-    std::filesystem::current_path(root_);
+    std::filesystem::create_directories(root_.path() / "data");
+    std::filesystem::current_path(root_.path());
 }
 
-DataFolder::~DataFolder() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
+// The scratch folder goes after this, once the working directory has left it.
+DataFolder::~DataFolder() { std::filesystem::current_path(previous_); }
 
 void DataFolder::file(const std::string& name, const std::string& content) {
     writeFile(path() / name, content);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/testing.h"
+#include "scratch_folder.h"
 #include "world/world.h"
 
 namespace harness {
@@ -56,11 +57,11 @@ public:
     void picture(const std::string& name, Pixel colour);  // a solid 32 x 32 BMP
     void picture(const std::string& name, const std::vector<Pixel>& pixels, int width = 32,
                  int height = 32);
-    std::filesystem::path path() const { return root_ / "data"; }
+    std::filesystem::path path() const { return root_.path() / "data"; }
 
 private:
     std::filesystem::path previous_;
-    std::filesystem::path root_;
+    fixtures::ScratchFolder root_{"game-test"};
 };
 
 // Events at virtual times, applied from the platform's poll hook as the clock passes them.

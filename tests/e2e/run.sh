@@ -26,7 +26,7 @@ ox=0
 oy=0
 k=1
 
-source "$here/processes.sh"
+source "$here/x_server.sh"
 trap stop_game_and_x_server EXIT
 
 fail() {
@@ -48,18 +48,6 @@ step() { echo "-- $*"; }
 for tool in Xvfb xdotool import xwininfo od awk; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
-
-start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    local until=$((SECONDS + deadline_seconds))
-    while [ ! -s "$work/display" ]; do
-        kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        [ $SECONDS -lt $until ] || fail "Xvfb did not report its display"
-        sleep 0.05
-    done
-    export DISPLAY=":$(head -n1 "$work/display")"
-}
 
 # start_game PROGRAM FOLDER: runs it there, its standard error kept in $work/stderr.
 start_game() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../bmp_writer.h"
+#include "../scratch_folder.h"
 #include "platform/bmp.h"
 
 namespace fs = std::filesystem;
@@ -89,11 +90,8 @@ uint32_t packed(Pixel p, const std::vector<uint32_t>& masks) {
 
 class BmpOracle : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("bmp_oracle_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
+    fixtures::ScratchFolder scratch_{"bmp-oracle"};
+    const fs::path& folder_ = scratch_.path();
 
     // The source picture as a PAM file, which ImageMagick reads with its alpha.
     fs::path sourceFile() {
@@ -111,8 +109,6 @@ protected:
         writeBytes(path, bytes);
         return path;
     }
-
-    fs::path folder_;
 };
 
 // The file decoded into a picture of the given size.
