@@ -22,36 +22,7 @@ makeCleanTree() {
         >"$tree/platform/screen.cpp"
 }
 
-failures=0
-caseNumber=0
-
-# runCase DESCRIPTION EXPECTED_STATUS EXPECTED_OUTPUT [PATH CONTENT]...
-runCase() {
-    local description=$1 expectedStatus=$2 expectedOutput=$3
-    shift 3
-    caseNumber=$((caseNumber + 1))
-    local tree="$scratch/case$caseNumber"
-    makeCleanTree "$tree"
-    while (($# >= 2)); do
-        mkdir -p "$(dirname "$tree/$1")"
-        printf '%s' "$2" >"$tree/$1"
-        shift 2
-    done
-    local output status
-    output=$(timeout 60 bash "$check" "$tree" 2>&1)
-    status=$?
-    if ((status != expectedStatus)); then
-        echo "FAIL: $description: exit status $status, expected $expectedStatus"
-        echo "$output" | sed 's/^/    /'
-        failures=$((failures + 1))
-    elif [[ -n $expectedOutput ]] && ! grep -qF -- "$expectedOutput" <<<"$output"; then
-        echo "FAIL: $description: output lacks \"$expectedOutput\""
-        echo "$output" | sed 's/^/    /'
-        failures=$((failures + 1))
-    else
-        echo "ok: $description"
-    fi
-}
+source "$(dirname "$0")/cases.sh"
 
 runCase "a tree whose rooms point down passes" 0 ""
 runCase "play including the program's room" 1 "play/main_loop.cpp:2: play includes game/startup.h" \
@@ -75,5 +46,4 @@ runCase "a folder outside the chain" 1 "enemies/enemies.cpp: enemies is not a ro
 runCase "an include in a comment or of a library is not ours" 0 "" \
     world/world.cpp $'// #include "play/main_loop.h"\n#include <vector>\n'
 
-echo "$caseNumber cases, $failures failed"
-((failures == 0))
+finishCases

@@ -25,37 +25,7 @@ makeCleanTree() {
     printf '#pragma once\n#include <cstdint>\n' >"$tree/world/world.h"
 }
 
-failures=0
-caseNumber=0
-
-# runCase DESCRIPTION EXPECTED_STATUS EXPECTED_OUTPUT [PATH CONTENT]...
-# Writes each PATH with CONTENT over the clean tree; EXPECTED_OUTPUT "" expects no complaint.
-runCase() {
-    local description=$1 expectedStatus=$2 expectedOutput=$3
-    shift 3
-    caseNumber=$((caseNumber + 1))
-    local tree="$scratch/case$caseNumber"
-    makeCleanTree "$tree"
-    while (($# >= 2)); do
-        mkdir -p "$(dirname "$tree/$1")"
-        printf '%s' "$2" >"$tree/$1"
-        shift 2
-    done
-    local output status
-    output=$(timeout 60 bash "$check" "$tree" 2>&1)
-    status=$?
-    if ((status != expectedStatus)); then
-        echo "FAIL: $description: exit status $status, expected $expectedStatus"
-        echo "$output" | sed 's/^/    /'
-        failures=$((failures + 1))
-    elif [[ -n $expectedOutput ]] && ! grep -qF -- "$expectedOutput" <<<"$output"; then
-        echo "FAIL: $description: output lacks \"$expectedOutput\""
-        echo "$output" | sed 's/^/    /'
-        failures=$((failures + 1))
-    else
-        echo "ok: $description"
-    fi
-}
+source "$(dirname "$0")/cases.sh"
 
 runCase "a tree with SDL only in platform/sdl_* passes" 0 ""
 
@@ -91,5 +61,4 @@ runCase "an include of SDL that is commented out" 0 "" \
 runCase "a last line without a newline is still read" 1 "game/startup.cpp:2:" \
     game/startup.cpp $'#include "game/startup.h"\n#include <SDL.h>'
 
-echo "$caseNumber cases, $failures failed"
-((failures == 0))
+finishCases
