@@ -13,6 +13,13 @@ using nlohmann::json;
 
 namespace {
 
+// Layer data is decoded only for a map the size of a world; import refuses any other with a
+// message about its size rather than about its data.
+bool decodable(const MapInfo& map) {
+    return !map.infinite && map.width >= 1 && map.height >= 1 && map.width <= 1000 &&
+           map.height <= 1000;
+}
+
 bool looksLikeXml(const std::string& text) {
     size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
     return first != std::string::npos && text[first] == '<';
@@ -117,7 +124,7 @@ bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder,
             TileLayerInfo layer;
             layer.name = node.attribute("name").value();
             std::optional<std::vector<uint32_t>> gids;
-            if (!map.infinite) {
+            if (decodable(map)) {
                 gids = xmlLayerData(node.child("data"), count, error);
                 if (!gids) {
                     error = "layer \"" + layer.name + "\": " + error;
@@ -263,7 +270,7 @@ bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, st
         if (kind == "tilelayer") {
             TileLayerInfo layer;
             layer.name = jsonString(node, "name");
-            if (!map.infinite) {
+            if (decodable(map)) {
                 auto data = node.find("data");
                 std::optional<std::vector<uint32_t>> gids;
                 if (data != node.end() && data->is_array()) {

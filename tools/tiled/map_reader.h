@@ -31,7 +31,9 @@ struct TilesetInfo {
 
 struct TileLayerInfo {
     std::string name;
-    std::vector<uint32_t> gids;  // width x height, row after row, flip flags kept
+    // width x height, row after row, flip flags kept; empty unless the map is finite and at
+    // most 1000 x 1000
+    std::vector<uint32_t> gids;
 };
 
 struct ObjectInfo {
