@@ -34,6 +34,7 @@ namespace {
 struct Outcome {
     int status = -1;
     std::string errors;
+    std::string printed;
 };
 
 std::string quoted(const fs::path& path) {
@@ -42,9 +43,12 @@ std::string quoted(const fs::path& path) {
 }
 
 Outcome shell(const std::string& command) {
-    fs::path errors = fs::temp_directory_path() / ("tiled-test-" + std::to_string(getpid()));
-    int raw = std::system((command + " >/dev/null 2>" + quoted(errors)).c_str());
-    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(errors).value_or("")};
+    fs::path stem = fs::temp_directory_path() / ("tiled-test-" + std::to_string(getpid()));
+    fs::path printed = stem.string() + ".out", errors = stem.string() + ".err";
+    int raw = std::system((command + " >" + quoted(printed) + " 2>" + quoted(errors)).c_str());
+    Outcome outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readWholeFile(errors).value_or(""),
+                    readWholeFile(printed).value_or("")};
+    fs::remove(printed);
     fs::remove(errors);
     return outcome;
 }
@@ -178,6 +182,32 @@ void writeDigitWorld(DataFolder& folder) {
     folder.file("enemyloc.txt", "14,9,0\n10,4,1\n");
     folder.file("enemy.txt", "One\n1,2,3,4,5\nTwo\n6,7,8,9,10\n");
     writePictures(folder, 3);
+}
+
+TEST(TiledCommandLine, AnswersHelpVersionAndWrongUse) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;  // must appear on stdout
+        int errorLines;   // lines on stderr
+    };
+    const Case cases[] = {
+        {"--help", 0, "tilewalker-tiled export FOLDER MAP.tmx", 0},
+        {"--version", 0, "tilewalker-tiled 1.", 0},
+        {"export data --frobnicate", 2, "", 1},
+        {"-x", 2, "", 1},
+        {"", 2, "", 1},
+        {"convert a b", 2, "", 1},
+        {"import /nonexistent/map.tmx /nonexistent/out", 1, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome outcome = shell(std::string(TILED_TOOL) + " " + c.args);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_NE(outcome.printed.find(c.out), std::string::npos) << outcome.printed;
+        EXPECT_EQ(std::count(outcome.errors.begin(), outcome.errors.end(), '\n'), c.errorLines)
+            << outcome.errors;
+    }
 }
 
 class TiledTest : public ::testing::Test {
