@@ -277,7 +277,8 @@ TEST_F(TiledTest, MapsRewrittenByTiledGiveTheSameWorld) {
     if (!tiledInstalled()) {
         GTEST_SKIP() << "Tiled is not installed";
     }
-    for (auto write : {writeOddWorld, writeDigitWorld}) {
+    auto writeShippedWorld = [](DataFolder& f) { fs::copy(SHIPPED_DATA, f.path()); };
+    for (void (*write)(DataFolder&) : {writeOddWorld, writeDigitWorld, +writeShippedWorld}) {
         fs::remove_all(data());
         fs::create_directories(data());
         write(folder);
@@ -444,6 +445,29 @@ TEST_F(TiledTest, ObjectsStandOnTheCellUnderTheirAnchor) {
         EXPECT_EQ(moved.text.enemies[0].x, c.x);
         EXPECT_EQ(moved.text.enemies[0].y, c.y);
     }
+}
+
+// A figure dragged from the figures tileset has no Type or properties of its own: it is what
+// its tile says, the start point or an enemy of the tile's kind.
+TEST_F(TiledTest, FiguresTakeTheirRoleAndKindFromTheirTile) {
+    writeDigitWorld(folder);
+    roundTrip(root() / "world.tmx");
+    pugi::xml_document map;
+    ASSERT_TRUE(map.load_file((root() / "world.tmx").c_str()));
+    pugi::xml_node group = map.child("map").child("objectgroup");
+    pugi::xml_node start = group.find_child_by_attribute("object", "type", "start");
+    start.remove_attribute("type");
+    start.attribute("x").set_value(3 * 32);
+    start.attribute("y").set_value(5 * 32);
+    pugi::xml_node enemy = group.append_copy(start);
+    enemy.attribute("gid").set_value(start.attribute("gid").as_uint() + 2);  // kind 1's tile
+    enemy.attribute("id").set_value(99);
+    ASSERT_TRUE(map.save_file((root() / "dragged.tmx").c_str()));
+    LoadedWorld dragged = load(importInto(root() / "dragged.tmx", "dragged"));
+    EXPECT_EQ(dragged.text.spawnX, 3);
+    EXPECT_EQ(dragged.text.spawnY, 4);
+    ASSERT_EQ(dragged.text.enemies.size(), 3u);
+    EXPECT_TRUE((dragged.text.enemies[2] == EnemyRecord{3, 4, 1}));
 }
 
 void firstCellFlipped(pugi::xml_node map) {
