@@ -2,7 +2,7 @@
 # Times tilewalker-tiled's export and import of the shipped world, each beside Tiled's own
 # load and save of the same map in the same run (tiled --export-map, headless). Goals: each
 # under 1 s, and faster than Tiled. Needs hyperfine and tiled (both Debian packages).
-# Usage: bench/tiled_convert.sh [TOOL]   (build/release/tools/tiled/tilewalker-tiled by default)
+# Usage: bench/tilewalker_tiled.sh [TOOL]   (build/release/tools/tiled/tilewalker-tiled by default)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 tool="$(realpath "${1:-$root/build/release/tools/tiled/tilewalker-tiled}")"
