@@ -1,0 +1,296 @@
+// The map file of a world: a locked ground layer under the cells layer, the start point and the
+// enemies as tile objects, the kinds as map properties; tilesets embedded, each one image.
+#include "map_export.h"
+
+#include <algorithm>
+#include <array>
+#include <pugixml.hpp>
+
+#include "map_terms.h"
+#include "tile_pictures.h"
+#include "world/world.h"
+
+namespace fs = std::filesystem;
+
+namespace terms {
+
+std::string nameAsText(const std::string& bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c == '\\') {
+            text += "\\\\";
+        } else if (c < 32 || (c >= 127 && c < 160)) {
+            text += "\\x";
+            text += digits[c >> 4];
+            text += digits[c & 15];
+        } else if (c < 128) {
+            text += char(c);
+        } else {
+            text += char(0xC0 | (c >> 6));
+            text += char(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> nameFromText(const std::string& text) {
+    std::string bytes;
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            if (i + 1 < text.size() && text[i + 1] == '\\') {
+                bytes += '\\';
+                ++i;
+            } else if (i + 3 < text.size() && text[i + 1] == 'x' && hex(text[i + 2]) >= 0 &&
+                       hex(text[i + 3]) >= 0) {
+                bytes += char(hex(text[i + 2]) * 16 + hex(text[i + 3]));
+                i += 3;
+            } else {
+                return std::nullopt;
+            }
+        } else if (c < 128) {
+            bytes += char(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+            bytes += char(((c & 0x1F) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3F));
+            ++i;
+        } else {
+            return std::nullopt;  // a character beyond Latin-1, or broken UTF-8
+        }
+    }
+    return bytes;
+}
+
+}  // namespace terms
+
+namespace {
+
+// Codes the codes tileset offers: the digits, "r", every printable character, so that a world
+// maker can paint them, and every other code the map already holds.
+std::vector<unsigned char> tilesetCodes(const WorldText& world) {
+    std::array<bool, 256> wanted{};
+    for (unsigned c = ' '; c < 127; ++c) {
+        wanted[c] = true;
+    }
+    for (const std::string& row : world.rows) {
+        for (char c : row) {
+            wanted[static_cast<unsigned char>(c)] = true;
+        }
+    }
+    wanted[0] = false;
+    std::vector<unsigned char> codes;
+    for (unsigned c = 1; c < 256; ++c) {
+        if (wanted[c]) {
+            codes.push_back(static_cast<unsigned char>(c));
+        }
+    }
+    return codes;
+}
+
+void addProperty(pugi::xml_node properties, const std::string& name, const char* type,
+                 const std::string& value) {
+    pugi::xml_node property = properties.append_child("property");
+    property.append_attribute("name") = name.c_str();
+    if (type) {
+        property.append_attribute("type") = type;
+    }
+    property.append_attribute("value") = value.c_str();
+}
+
+pugi::xml_node addTileset(pugi::xml_node map, int firstGid, const char* name, const Atlas& atlas,
+                          size_t tiles, const std::string& imagePath) {
+    pugi::xml_node tileset = map.append_child("tileset");
+    tileset.append_attribute("firstgid") = firstGid;
+    tileset.append_attribute("name") = name;
+    tileset.append_attribute("tilewidth") = tileSize;
+    tileset.append_attribute("tileheight") = tileSize;
+    tileset.append_attribute("tilecount") = static_cast<unsigned>(tiles);
+    tileset.append_attribute("columns") = atlas.columns;
+    tileset.append_attribute("objectalignment") = "bottomleft";
+    pugi::xml_node image = tileset.append_child("image");
+    image.append_attribute("source") = imagePath.c_str();
+    image.append_attribute("trans") = "ff00ff";
+    image.append_attribute("width") = atlas.width();
+    image.append_attribute("height") = atlas.height();
+    return tileset;
+}
+
+pugi::xml_node tileProperties(pugi::xml_node tileset, size_t id) {
+    pugi::xml_node tile = tileset.append_child("tile");
+    tile.append_attribute("id") = static_cast<unsigned>(id);
+    return tile.append_child("properties");
+}
+
+// A layer of gids in Tiled's CSV form: rows separated by ",\n".
+void addTileLayer(pugi::xml_node map, int id, const char* name, bool locked, size_t width,
+                  size_t height, const std::vector<std::string>& rows,
+                  const std::array<unsigned, 256>& gidOfCode) {
+    pugi::xml_node layer = map.append_child("layer");
+    layer.append_attribute("id") = id;
+    layer.append_attribute("name") = name;
+    layer.append_attribute("width") = static_cast<unsigned>(width);
+    layer.append_attribute("height") = static_cast<unsigned>(height);
+    if (locked) {
+        layer.append_attribute("locked") = 1;
+    }
+    std::string csv = "\n";
+    csv.reserve(width * height * 4 + height);
+    static const std::string empty;
+    for (size_t y = 0; y < height; ++y) {
+        const std::string& row = y < rows.size() ? rows[y] : empty;
+        for (size_t x = 0; x < width; ++x) {
+            unsigned gid = x < row.size() ? gidOfCode[static_cast<unsigned char>(row[x])] : 0;
+            csv += std::to_string(gid);
+            if (x + 1 < width || y + 1 < height) {
+                csv += ',';
+            }
+        }
+        csv += '\n';
+    }
+    pugi::xml_node data = layer.append_child("data");
+    data.append_attribute("encoding") = "csv";
+    data.append_child(pugi::node_pcdata).set_value(csv.c_str());
+}
+
+// A tile object: Tiled anchors it at its bottom-left corner, so the cell (x, y) has it at the
+// pixel (32 x, 32 (y + 1)).
+pugi::xml_node addFigure(pugi::xml_node group, int id, const char* role, const std::string& name,
+                         unsigned gid, int32_t x, int32_t y) {
+    pugi::xml_node object = group.append_child("object");
+    object.append_attribute("id") = id;
+    if (!name.empty()) {
+        object.append_attribute("name") = name.c_str();
+    }
+    object.append_attribute("type") = role;
+    object.append_attribute("gid") = gid;
+    object.append_attribute("x") = static_cast<long long>(x) * tileSize;
+    object.append_attribute("y") = (static_cast<long long>(y) + 1) * tileSize;
+    object.append_attribute("width") = tileSize;
+    object.append_attribute("height") = tileSize;
+    return object;
+}
+
+}  // namespace
+
+fs::path picturesFolderFor(const fs::path& mapFile) {
+    return mapFile.parent_path() / (mapFile.stem().string() + "-pictures");
+}
+
+bool exportMap(const LoadedWorld& world, const fs::path& mapFile, std::string& error) {
+    const WorldText& text = world.text;
+    fs::path pictures = picturesFolderFor(mapFile);
+    std::string folderName = pictures.filename().string();
+    std::error_code failure;
+    fs::create_directories(pictures, failure);
+    if (failure) {
+        error = "cannot make the folder " + pictures.string() + ": " + failure.message();
+        return false;
+    }
+    // Pictures left from an earlier export would come back on import as if they were the world's.
+    for (const std::string& name : pictureNames(kindSlots)) {
+        fs::remove(pictures / name, failure);
+    }
+    std::vector<unsigned char> codes = tilesetCodes(text);
+    Atlas codesImage = codesAtlas(world, codes);
+    Atlas figuresImage = figuresAtlas(world);
+    bool written = writeWholeFile(pictures / "codes.bmp", bmpFile(codesImage)) &&
+                   writeWholeFile(pictures / "figures.bmp", bmpFile(figuresImage));
+    for (const PictureFile& picture : world.pictures) {
+        written = written && writeWholeFile(pictures / picture.name, picture.bytes);
+    }
+    if (!written) {
+        error = "cannot write the pictures into " + pictures.string();
+        return false;
+    }
+
+    size_t width = 1;
+    for (const std::string& row : text.rows) {
+        width = std::max(width, row.size());
+    }
+    size_t height = std::max<size_t>(1, text.rows.size());
+
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+    pugi::xml_node map = document.append_child("map");
+    map.append_attribute("version") = "1.8";
+    map.append_attribute("tiledversion") = "1.8.2";
+    map.append_attribute("orientation") = "orthogonal";
+    map.append_attribute("renderorder") = "right-down";
+    map.append_attribute("width") = static_cast<unsigned>(width);
+    map.append_attribute("height") = static_cast<unsigned>(height);
+    map.append_attribute("tilewidth") = tileSize;
+    map.append_attribute("tileheight") = tileSize;
+    map.append_attribute("infinite") = 0;
+    map.append_attribute("nextlayerid") = 4;
+    map.append_attribute("nextobjectid") = static_cast<unsigned>(text.enemies.size() + 2);
+
+    pugi::xml_node properties = map.append_child("properties");
+    for (size_t k = 0; k < text.kinds.size(); ++k) {
+        const KindRecord& kind = text.kinds[k];
+        addProperty(properties, terms::kindName(int(k)), nullptr, terms::nameAsText(kind.name));
+        for (size_t n = 0; n < kind.stats.size(); ++n) {
+            addProperty(properties, terms::kindNumber(int(k), int(n + 1)), "int",
+                        std::to_string(kind.stats[n]));
+        }
+    }
+    addProperty(properties, terms::picturesProperty, "file", folderName);
+
+    std::array<unsigned, 256> gidOfCode{};
+    pugi::xml_node codesSet = addTileset(map, 1, terms::codesTileset, codesImage, codes.size(),
+                                         folderName + "/codes.bmp");
+    for (size_t i = 0; i < codes.size(); ++i) {
+        gidOfCode[codes[i]] = unsigned(1 + i);
+        TileCode code = tileCode(char(codes[i]));
+        pugi::xml_node tile = tileProperties(codesSet, i);
+        addProperty(tile, terms::blocksProperty, "bool", codeBlocks(code) ? "true" : "false");
+        addProperty(tile, terms::codeProperty, "int", std::to_string(codes[i]));
+        addProperty(tile, terms::killsProperty, "bool", codeIsHazard(code) ? "true" : "false");
+    }
+    size_t kinds = text.kinds.size();
+    unsigned figuresGid = unsigned(1 + codes.size());
+    pugi::xml_node figuresSet = addTileset(map, int(figuresGid), terms::figuresTileset,
+                                           figuresImage, kinds + 2, folderName + "/figures.bmp");
+    addProperty(tileProperties(figuresSet, 0), terms::roleProperty, nullptr, terms::startRole);
+    for (size_t k = 0; k <= kinds; ++k) {
+        pugi::xml_node tile = tileProperties(figuresSet, 1 + k);
+        if (k < kinds) {
+            addProperty(tile, terms::kindProperty, "int", std::to_string(k));
+        }
+        addProperty(tile, terms::roleProperty, nullptr, terms::enemyRole);
+    }
+
+    addTileLayer(map, 1, terms::groundLayer, true, width, height, world.groundRows, gidOfCode);
+    addTileLayer(map, 2, terms::cellsLayer, false, width, height, text.rows, gidOfCode);
+
+    pugi::xml_node group = map.append_child("objectgroup");
+    group.append_attribute("id") = 3;
+    group.append_attribute("name") = terms::figuresLayer;
+    group.append_attribute("draworder") = "index";
+    // The game draws the player first and the enemies over it, in record order.
+    addFigure(group, 1, terms::startRole, "start", figuresGid, text.spawnX, text.spawnY);
+    int id = 2;
+    for (const EnemyRecord& enemy : text.enemies) {
+        bool named = enemy.kind >= 0 && size_t(enemy.kind) < kinds;
+        unsigned gid = figuresGid + 1 + (named ? unsigned(enemy.kind) : unsigned(kinds));
+        std::string name = named ? terms::nameAsText(text.kinds[size_t(enemy.kind)].name) : "";
+        pugi::xml_node object =
+            addFigure(group, id++, terms::enemyRole, name, gid, enemy.x, enemy.y);
+        addProperty(object.append_child("properties"), terms::kindProperty, "int",
+                    std::to_string(int(enemy.kind)));
+    }
+
+    if (!document.save_file(mapFile.c_str(), " ", pugi::format_default, pugi::encoding_utf8)) {
+        error = "cannot write " + mapFile.string();
+        return false;
+    }
+    return true;
+}
