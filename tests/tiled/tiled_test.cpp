@@ -16,7 +16,7 @@
 #include "display/frame.h"
 #include "harness.h"
 #include "platform/bmp.h"
-#include "platform/host.h"
+#include "platform/testing.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
 #include "world_text.h"
@@ -593,10 +593,7 @@ TEST_F(TiledTest, TiledDrawsTheMapAsTheGameDoes) {
                                   bytes.size());
 
     harness::resetAll();
-    loadMap();
-    loadEnemyKinds();
-    loadTileImages();
-    loadPlayerImage();
+    loadWorld();
     drawFrame();
     ViewWindow view = viewWindow();
     int compared = 0, differing = 0;

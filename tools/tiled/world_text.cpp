@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "display/frame.h"
-#include "platform/host.h"
+#include "platform/testing.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
 #include "world/world.h"
@@ -143,16 +143,13 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
     resetWorld();
     platform::resetPlatform();
     // Pictures need a screen; kind slots that received a picture are the kind records read.
-    platform::openScreen(platform::screenWidth, platform::screenHeight, 32, 2, 0, 0);
+    platform::openScreen();
     ScratchWorkingFolder scratch(folder);
     if (!scratch.ready()) {
         error = "cannot make a scratch folder to read " + folder.string() + " from";
         return std::nullopt;
     }
-    loadMap();
-    loadEnemyKinds();
-    loadTileImages();
-    loadPlayerImage();
+    loadWorld();
 
     LoadedWorld loaded;
     size_t kinds = 0;
