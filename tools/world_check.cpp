@@ -17,6 +17,7 @@
 #include "world/data_reader.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
+#include "world/reach.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -201,12 +202,7 @@ MapScan scanMap() {
     DataReader reader("data\\map.txt");
     readNoted(reader, "start point column", scan.zeros);
     readNoted(reader, "start point row", scan.zeros);
-    // The map loader drops any text after the second number on its line; so does the scan.
-    if (reader.hasWaiting()) {
-        scan.startLineRest = true;
-        reader.dropWaiting();
-        reader.readLine(nullptr, 0);
-    }
+    scan.startLineRest = reader.dropRestOfLine();  // as the map loader does
     scanMapRows(reader, scan);
     return scan;
 }
@@ -341,31 +337,6 @@ PictureReport checkPictures(int kindCount) {
     return report;
 }
 
-// Cells reachable from the start point by steps and two-cell jumps: a move lands only on a cell
-// in the map that does not block ("7" blocks too, and kills); a jump passes over anything.
-int64_t countReachable() {
-    if (!insideMap(spawnX, spawnY)) {
-        return 0;
-    }
-    std::vector<bool> seen(size_t(mapSize) * mapSize, false);
-    std::vector<std::pair<int32_t, int32_t>> queue = {{spawnX, spawnY}};
-    seen[size_t(spawnX) * mapSize + size_t(spawnY)] = true;
-    static constexpr int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (size_t next = 0; next < queue.size(); ++next) {
-        auto [x, y] = queue[next];
-        for (const auto& s : steps) {
-            for (int reach = 1; reach <= 2; ++reach) {
-                int32_t tx = x + s[0] * reach, ty = y + s[1] * reach;
-                if (!cellBlocks(tx, ty) && !seen[size_t(tx) * mapSize + size_t(ty)]) {
-                    seen[size_t(tx) * mapSize + size_t(ty)] = true;
-                    queue.push_back({tx, ty});
-                }
-            }
-        }
-    }
-    return int64_t(queue.size());
-}
-
 // ---------------------------------------------------------------------------------------------
 // The report.
 
@@ -487,7 +458,30 @@ int unreadable(const std::string& why) {
     return exitUnreadable;
 }
 
-int check(const fs::path& folder) {
+// The checks, run in a working directory whose data folder is the one to check.
+int checkHere(const std::string& folderName) {
+    if (!fileIsThere("data\\map.txt")) {
+        return unreadable("there is no map.txt in " + folderName);
+    }
+    MapScan map = scanMap();
+    RecordScan positions = scanEnemyPositions();
+    RecordScan kinds = scanKinds();
+    loadAsTheGame();
+    PictureReport pictures = checkPictures(kindRecordsLoaded(kinds));
+    std::printf("world-check: %s\n", folderName.c_str());
+    reportStart();
+    reportMap(map);
+    reportEnemies(positions, pictures);
+    reportKinds(kinds, pictures);
+    reportPictures(pictures);
+    std::printf("reachable from the start point by steps and jumps: %lld cells\n",
+                (long long)Reach(spawnX, spawnY, Moves::stepsAndJumps).count());
+    std::string trouble = startTrouble();
+    std::printf("%s\n", trouble.empty() ? "playable" : ("not playable: " + trouble).c_str());
+    return trouble.empty() ? exitPlayable : exitNotPlayable;
+}
+
+int checkFolder(const fs::path& folder) {
     std::string why = unreadableBecause(folder);
     if (!why.empty()) {
         return unreadable(why);
@@ -496,51 +490,18 @@ int check(const fs::path& folder) {
     if (!scratch.ready()) {
         return unreadable("cannot set up a working folder for " + folder.string());
     }
-    if (!fileIsThere("data\\map.txt")) {
-        return unreadable("there is no map.txt in " + folder.string());
-    }
-    MapScan map = scanMap();
-    RecordScan positions = scanEnemyPositions();
-    RecordScan kinds = scanKinds();
-    loadAsTheGame();
-    PictureReport pictures = checkPictures(kindRecordsLoaded(kinds));
-    std::printf("world-check: %s\n", folder.string().c_str());
-    reportStart();
-    reportMap(map);
-    reportEnemies(positions, pictures);
-    reportKinds(kinds, pictures);
-    reportPictures(pictures);
-    std::printf("reachable from the start point by steps and jumps: %lld cells\n",
-                (long long)countReachable());
-    std::string trouble = startTrouble();
-    std::printf("%s\n", trouble.empty() ? "playable" : ("not playable: " + trouble).c_str());
-    return trouble.empty() ? exitPlayable : exitNotPlayable;
+    return checkHere(folder.string());
 }
 
-// The folder the game itself would read: "data" in the working directory, in any letter case
-// (the exact spelling first, otherwise the smallest name, as the platform picks it).
-fs::path defaultFolder() {
-    std::error_code error;
-    fs::path best = "data";
-    bool found = false;
-    for (fs::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-        std::error_code statusError;
-        if (lower != "data" || !it->is_directory(statusError)) {
-            continue;
-        }
-        if (name == "data") {
-            return name;
-        }
-        if (!found || name < best.string()) {
-            best = name;
-            found = true;
-        }
+// Without a folder named, the one the game itself would read from here, found as it finds it.
+int checkGamesFolder() {
+    std::string map = platform::dataPath("data\\map.txt");
+    if (map.empty()) {
+        std::error_code error;
+        return unreadable("there is no data folder with a map.txt in " +
+                          fs::current_path(error).string());
     }
-    return best;
+    return checkHere(fs::path(map).parent_path().string());
 }
 
 }  // namespace
@@ -553,5 +514,5 @@ int main(int argc, char** argv) {
             "exit status: 0 playable, 1 not playable, 2 the folder cannot be read\n");
         return argc > 2 ? exitUnreadable : exitPlayable;
     }
-    return check(argc == 2 ? fs::path(argv[1]) : defaultFolder());
+    return argc == 2 ? checkFolder(argv[1]) : checkGamesFolder();
 }
