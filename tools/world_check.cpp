@@ -1,16 +1,21 @@
-// world-check: tells a world maker what the game will make of a data folder. It reads the folder
-// through the game's own loaders and reports the start point, what is dropped or read as zero,
-// the enemies, every picture that is missing or rejected, and how much of the world is reachable.
+// tilewalker-check: tells a world maker what the game will make of a data folder, and what the
+// player will see. It reads the folder through the game's own loaders and rules, as text for
+// people or as JSON for tools.
 #include <algorithm>
 #include <chrono>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "display/frame.h"
 #include "platform/bmp.h"
 #include "platform/host.h"
 #include "platform/platform.h"
@@ -21,40 +26,86 @@
 #include "world/world.h"
 
 namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
 
 namespace {
 
+constexpr const char* programName = "tilewalker-check";
+constexpr const char* programVersion = "1.1";
+
 constexpr int exitPlayable = 0;
 constexpr int exitNotPlayable = 1;
-constexpr int exitUnreadable = 2;
+constexpr int exitUnreadable = 2;  // also a command line that cannot be followed
 
-constexpr size_t listedAtMost = 8;  // findings of one sort shown before "... and N more"
 constexpr size_t longestLineRead = size_t(1) << 16;  // longer lines are reported as "at least"
+constexpr int pictureSide = 32;                      // every picture the game makes
 
-// Findings of one sort: all are counted, the first few kept for printing.
+size_t keptAtMost = 8;  // findings of one sort kept and shown; --all keeps every one
+
+// Findings of one sort: all are counted, the first few kept.
 struct Findings {
-    std::vector<std::string> shown;
+    std::vector<std::string> items;
     size_t total = 0;
 
     void add(const std::string& item) {
-        if (shown.size() < listedAtMost) {
-            shown.push_back(item);
+        if (items.size() < keptAtMost) {
+            items.push_back(item);
         }
         ++total;
     }
+    Json json() const { return Json{{"count", total}, {"items", items}}; }
 };
 
-void printFindings(const char* title, const Findings& findings) {
-    if (findings.total == 0) {
-        return;
+// A thing the player will see that the maker may not expect: what it is, how to fix it, where.
+struct Warning {
+    std::string id;
+    std::string message;
+    Findings where;
+};
+
+// The report in both forms: text lines for people, and the same findings for tools.
+struct Report {
+    std::string text;
+    Json json = Json::object();
+    std::vector<Warning> warnings;
+
+    void say(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        va_list args;
+        va_start(args, format);
+        va_list again;
+        va_copy(again, args);
+        int length = std::vsnprintf(nullptr, 0, format, args);
+        va_end(args);
+        std::vector<char> buffer(size_t(std::max(length, 0)) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, again);
+        va_end(again);
+        text.append(buffer.data(), size_t(std::max(length, 0)));
     }
-    std::printf("  %s: %zu\n", title, findings.total);
-    for (const std::string& item : findings.shown) {
-        std::printf("    %s\n", item.c_str());
+    void list(const char* title, const Findings& findings) {
+        if (findings.total == 0) {
+            return;
+        }
+        say("  %s: %zu\n", title, findings.total);
+        for (const std::string& item : findings.items) {
+            say("    %s\n", item.c_str());
+        }
+        if (findings.total > findings.items.size()) {
+            say("    ... and %zu more (--all lists them all)\n",
+                findings.total - findings.items.size());
+        }
     }
-    if (findings.total > findings.shown.size()) {
-        std::printf("    ... and %zu more\n", findings.total - findings.shown.size());
+    void warn(const std::string& id, const std::string& message, const Findings& where = {}) {
+        warnings.push_back({id, message, where});
     }
+};
+
+// Pieces joined in one go. GCC 12 warns wrongly (-Wrestrict) on some "text" + string sums.
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (std::string_view part : parts) {
+        out += part;
+    }
+    return out;
 }
 
 std::string position(int64_t x, int64_t y) { return std::to_string(x) + "," + std::to_string(y); }
@@ -71,10 +122,13 @@ std::string describeCode(const TileCode& code) {
     return "byte " + std::to_string(c);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The folder. The game reads "data\..." from its working directory, so the checker works from a
-// scratch folder in which "data" is a link to the folder under test.
+std::vector<unsigned char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
+// The game reads "data\..." from its working directory, so a named folder is checked from a
+// scratch folder in which "data" is a link to it.
 class ScratchWorkingFolder {
 public:
     explicit ScratchWorkingFolder(const fs::path& dataFolder) {
@@ -85,7 +139,7 @@ public:
         for (int attempt = 0; attempt < 100 && scratch_.empty(); ++attempt) {
             fs::path candidate =
                 fs::temp_directory_path(error) /
-                ("world-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+                ("tilewalker-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
             if (fs::create_directory(candidate, error)) {
                 scratch_ = candidate;
             }
@@ -132,8 +186,7 @@ std::string unreadableBecause(const fs::path& folder) {
 
 bool fileIsThere(const std::string& gameName) { return !platform::dataPath(gameName).empty(); }
 
-// ---------------------------------------------------------------------------------------------
-// The text files, scanned with the game's own reader for what the loaders leave out.
+// ---- The text files, scanned with the game's own reader for what the loaders leave out.
 
 // True for a token that converts to 0 without spelling a zero: a word, an empty field, "0.4".
 bool readsAsStrayZero(std::string_view token, int32_t value) {
@@ -154,15 +207,40 @@ bool readsAsStrayZero(std::string_view token, int32_t value) {
     return zeros == 0;
 }
 
+// The end of a token that the reader drops: the part after the shortest beginning that already
+// converts, as every longer beginning does, to the token's number ("5;12" keeps "5"). Digits
+// and dots are not counted as dropped: "2.50" is 2.50 to its writer, and to the reader.
+std::string_view droppedText(std::string_view token, int32_t value) {
+    // At least through the first digit: "" and "-" read as 0 too, yet "-0" drops nothing.
+    size_t firstDigit = std::min(token.find_first_of("0123456789"), token.size());
+    size_t kept = token.size();
+    while (kept > firstDigit + 1 && numberFromToken(token.substr(0, kept - 1)) == value) {
+        --kept;
+    }
+    std::string_view rest = token.substr(kept);
+    bool onlyDigits = std::all_of(rest.begin(), rest.end(),
+                                  [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    return onlyDigits ? std::string_view() : rest;
+}
+
 std::string quoted(std::string_view token) {
     return token.empty() ? "an empty field" : std::string("\"").append(token).append("\"");
 }
 
-// Reads one number as the loaders do, noting it when it reads as a stray zero.
-int32_t readNoted(DataReader& reader, const std::string& where, Findings& zeros) {
+struct NumberFindings {
+    Findings zeros;
+    Findings dropped;  // text after a number
+};
+
+// Reads one number as the loaders do, noting what the reader made of it.
+int32_t readNoted(DataReader& reader, const std::string& where, NumberFindings& notes) {
     int32_t value = reader.readNumber();
-    if (readsAsStrayZero(reader.lastToken(), value)) {
-        zeros.add(where + ": " + quoted(reader.lastToken()) + " reads as 0");
+    std::string_view token = reader.lastToken();
+    if (readsAsStrayZero(token, value)) {
+        notes.zeros.add(where + ": " + quoted(token) + " reads as 0");
+    } else if (std::string_view rest = droppedText(token, value); !rest.empty()) {
+        notes.dropped.add(where + ": " + quoted(token) + " reads as " + std::to_string(value) +
+                          ", " + quoted(rest) + " dropped");
     }
     return value;
 }
@@ -174,8 +252,9 @@ struct MapScan {
     size_t longest = 0;
     int64_t longestRow = -1;
     int64_t rowsDropped = 0;
+    std::vector<size_t> lineLengths;  // of the rows the map holds
     Findings cutLines;
-    Findings zeros;
+    NumberFindings numbers;
 };
 
 void scanMapRows(DataReader& reader, MapScan& scan) {
@@ -188,9 +267,12 @@ void scanMapRows(DataReader& reader, MapScan& scan) {
         }
         if (scan.rows >= mapSize) {
             ++scan.rowsDropped;
-        } else if (length > size_t(mapSize)) {
-            scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
-                              std::to_string(length - mapSize) + " characters dropped");
+        } else {
+            scan.lineLengths.push_back(length);
+            if (length > size_t(mapSize)) {
+                scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
+                                  std::to_string(length - mapSize) + " characters dropped");
+            }
         }
         ++scan.rows;
     }
@@ -200,8 +282,8 @@ MapScan scanMap() {
     MapScan scan;
     scan.present = fileIsThere("data\\map.txt");
     DataReader reader("data\\map.txt");
-    readNoted(reader, "start point column", scan.zeros);
-    readNoted(reader, "start point row", scan.zeros);
+    readNoted(reader, "start point column", scan.numbers);
+    readNoted(reader, "start point row", scan.numbers);
     scan.startLineRest = reader.dropRestOfLine();  // as the map loader does
     scanMapRows(reader, scan);
     return scan;
@@ -211,8 +293,9 @@ struct RecordScan {
     bool present = false;
     int64_t records = 0;
     int64_t dropped = 0;
-    Findings zeros;
+    NumberFindings numbers;
     Findings cutNames;
+    Findings blankNames;
 };
 
 RecordScan scanEnemyPositions() {
@@ -222,7 +305,7 @@ RecordScan scanEnemyPositions() {
     const char* fields[3] = {"column", "row", "kind"};
     for (; !reader.atEnd(); ++scan.records) {
         for (const char* field : fields) {
-            readNoted(reader, "record " + std::to_string(scan.records) + " " + field, scan.zeros);
+            readNoted(reader, "record " + std::to_string(scan.records) + " " + field, scan.numbers);
         }
         scan.dropped += scan.records >= enemySlots ? 1 : 0;
     }
@@ -237,21 +320,55 @@ RecordScan scanKinds() {
     for (; !reader.atEnd(); ++scan.records) {
         std::string record = "record " + std::to_string(scan.records);
         size_t length = reader.readLine(name.data(), name.size());
-        if (length > size_t(nameCapacity)) {
+        if (length == 0) {
+            scan.blankNames.add(record + " (kind " + std::to_string(scan.records) +
+                                "): its name line is blank");
+        } else if (length > size_t(nameCapacity)) {
             scan.cutNames.add(record + ": name of " + std::to_string(length) +
                               " characters, kept \"" + std::string(name.data(), nameCapacity) +
                               "\"");
         }
         for (int stat = 0; stat < 5; ++stat) {
-            readNoted(reader, record + " number " + std::to_string(stat + 1), scan.zeros);
+            readNoted(reader, record + " number " + std::to_string(stat + 1), scan.numbers);
         }
         scan.dropped += scan.records >= kindSlots ? 1 : 0;
     }
     return scan;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The world as the game loads it.
+// What the first bytes of a text file say about how it was saved, when the game will not read
+// it as the maker wrote it; empty when it is plain text. `first` is what the first bytes spoil.
+std::string encodingTrouble(const std::string& gameName, const std::string& first) {
+    std::string path = platform::dataPath(gameName);
+    if (path.empty()) {
+        return {};
+    }
+    std::vector<unsigned char> bytes = fileBytes(path);
+    auto startsWith = [&](std::initializer_list<unsigned char> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    const std::string utf16 =
+        ": every other byte is 0, so the numbers read as 0 and the lines hold zero bytes";
+    if (startsWith({0xFF, 0xFE})) {
+        return "saved as UTF-16 (little-endian, with a byte-order mark)" + utf16;
+    }
+    if (startsWith({0xFE, 0xFF})) {
+        return "saved as UTF-16 (big-endian, with a byte-order mark)" + utf16;
+    }
+    size_t sample = std::min<size_t>(bytes.size(), 4096);
+    size_t zeros = size_t(std::count(bytes.begin(), bytes.begin() + ptrdiff_t(sample), 0));
+    if (sample >= 4 && zeros * 4 >= sample) {
+        return "saved as UTF-16 (no byte-order mark)" + utf16;
+    }
+    if (startsWith({0xEF, 0xBB, 0xBF})) {
+        return "starts with a UTF-8 byte-order mark (bytes 239, 187, 191), which the game reads "
+               "as text: " +
+               first;
+    }
+    return {};
+}
+
+// ---- The world as the game loads it.
 
 void loadAsTheGame() {
     resetWorld();
@@ -263,104 +380,493 @@ void loadAsTheGame() {
     loadPlayerImage();
 }
 
-std::vector<unsigned char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// ---- The pictures.
+
+uint32_t u16At(const std::vector<unsigned char>& b, size_t at) {
+    return at + 2 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 : 0;
+}
+uint32_t u32At(const std::vector<unsigned char>& b, size_t at) {
+    return u16At(b, at) | u16At(b, at + 2) << 16;
 }
 
-// "" when the game takes the picture, otherwise why not.
-std::string pictureTrouble(const std::string& gameName) {
-    std::string path = platform::dataPath(gameName);
-    if (path.empty()) {
-        return "missing";
+// The few header fields reported below, read only from a file that the decoder accepted.
+struct BmpHeader {
+    int64_t width = 0, height = 0;
+    bool topDown = false;
+    int depth = 0;
+    uint32_t compression = 0;
+    uint32_t pixelOffset = 0;
+};
+
+BmpHeader headerOf(const std::vector<unsigned char>& bytes) {
+    BmpHeader h;
+    h.pixelOffset = u32At(bytes, 10);
+    if (u32At(bytes, 14) == 12) {
+        h.width = u16At(bytes, 18);
+        h.height = u16At(bytes, 20);
+        h.depth = int(u16At(bytes, 24));
+        return h;
     }
-    std::vector<unsigned char> bytes = fileBytes(path);
-    const char* reason = platform::bmpRejection(bytes.data(), bytes.size());
-    return reason ? std::string("rejected: ") + reason : std::string();
+    h.width = int32_t(u32At(bytes, 18));
+    int64_t height = int32_t(u32At(bytes, 22));
+    h.topDown = height < 0;
+    h.height = height < 0 ? -height : height;
+    h.depth = int(u16At(bytes, 28));
+    h.compression = u32At(bytes, 14) >= 20 ? u32At(bytes, 30) : 0;
+    return h;
 }
 
-int countKeyPixels(Image image) {
-    const platform::Pixel* pixels = platform::imagePixels(image);
-    if (!pixels) {
-        return 0;
+// A file of another picture format named .bmp: its format and how to turn it into a BMP the
+// game reads, with the see-through parts in the key colour.
+std::string otherFormat(const std::vector<unsigned char>& bytes, const std::string& name) {
+    auto startsWith = [&](std::string_view mark) {
+        return bytes.size() >= mark.size() &&
+               std::equal(mark.begin(), mark.end(), bytes.begin(),
+                          [](char m, unsigned char b) { return (unsigned char)m == b; });
+    };
+    const char* format = startsWith("\x89PNG")                          ? "PNG"
+                         : startsWith("\xFF\xD8\xFF")                   ? "JPEG"
+                         : startsWith("GIF87a") || startsWith("GIF89a") ? "GIF"
+                                                                        : nullptr;
+    if (!format) {
+        return {};
     }
-    int count = 0;
-    for (int i = 0; i < 32 * 32; ++i) {
-        count += (pixels[i] & 0xFFFFFF) == (platform::keyColour & 0xFFFFFF) ? 1 : 0;
-    }
-    return count;
+    return std::string("a ") + format + " file named .bmp, which the game does not read; convert " +
+           "it, e.g. with ImageMagick: convert " + name +
+           " -background '#FF00FF' -flatten BMP3:" + name;
 }
 
-int kindRecordsLoaded(const RecordScan& kinds) {
-    return int(std::min<int64_t>(kinds.records, kindSlots));
+// The decoder's reason, with what a compression number stands for.
+std::string rejectionText(const char* reason) {
+    std::string text = std::string("rejected: ") + reason;
+    static const std::map<std::string, std::string> compressions = {
+        {"compression 4", "JPEG data inside a BMP"},
+        {"compression 5", "PNG data inside a BMP"},
+        {"compression 6", "bit fields with alpha"},
+    };
+    auto known = compressions.find(reason);
+    if (known != compressions.end()) {
+        text += " (" + known->second + "); save it as an uncompressed 24-bit BMP";
+    } else if (text.find("compression") != std::string::npos) {
+        text += " (not a BMP compression); save it as an uncompressed 24-bit BMP";
+    }
+    return text;
+}
+
+using Pixels = std::vector<platform::Pixel>;
+
+bool isKey(platform::Pixel p) { return (p & 0xFFFFFF) == (platform::keyColour & 0xFFFFFF); }
+
+// Red, green and blue close to the key colour's 255, 0, 255 (but not it): what smoothing leaves
+// where a figure's edge meets the key colour.
+bool nearKey(platform::Pixel p) {
+    int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+    return !isKey(p) && (255 - r) + g + (255 - b) <= 150;
+}
+
+std::string rgbText(platform::Pixel p) {
+    return joined({"(", std::to_string(p >> 16 & 0xFF), ", ", std::to_string(p >> 8 & 0xFF), ", ",
+                   std::to_string(p & 0xFF), ")"});
+}
+
+// A picture as the game decodes it into its 32 x 32 image, and which pixels the file filled.
+struct Decoded {
+    Pixels pixels;
+    std::vector<bool> filled;
+};
+
+Decoded decodeAsTheGame(const std::vector<unsigned char>& bytes) {
+    // Two fills that no decoded pixel can match both of: what still holds its fill is unfilled.
+    Pixels first(pictureSide * pictureSide, 0x00000000), second(first.size(), 0xFFFFFFFF);
+    platform::decodeBmp(bytes.data(), bytes.size(), first.data(), pictureSide, pictureSide);
+    platform::decodeBmp(bytes.data(), bytes.size(), second.data(), pictureSide, pictureSide);
+    Decoded d{first, std::vector<bool>(first.size())};
+    for (size_t i = 0; i < first.size(); ++i) {
+        d.filled[i] = !(first[i] == 0x00000000 && second[i] == 0xFFFFFFFF);
+    }
+    return d;
+}
+
+// The alpha of each pixel as the file holds it, for 32-bit pictures (the game draws none of
+// it); empty when every pixel has the same alpha, as in a file that does not use it.
+std::vector<int> alphaInFile(const std::vector<unsigned char>& bytes, const BmpHeader& h,
+                             const Decoded& d) {
+    if (h.depth != 32) {
+        return {};
+    }
+    std::vector<int> alpha(d.pixels.size(), -1);
+    for (int64_t y = 0; y < std::min<int64_t>(h.height, pictureSide); ++y) {
+        for (int64_t x = 0; x < std::min<int64_t>(h.width, pictureSide); ++x) {
+            size_t i = size_t(y * pictureSide + x);
+            if (h.compression != 0) {
+                alpha[i] = d.filled[i] ? int(d.pixels[i] >> 24) : -1;  // from the alpha mask
+                continue;
+            }
+            int64_t fileRow = h.topDown ? y : h.height - 1 - y;
+            uint64_t at = h.pixelOffset + uint64_t(fileRow * h.width + x) * 4 + 3;
+            alpha[i] = at < bytes.size() ? bytes[at] : -1;
+        }
+    }
+    int seen = -1;
+    for (int a : alpha) {
+        if (a >= 0 && seen >= 0 && a != seen) {
+            return alpha;
+        }
+        seen = a >= 0 ? a : seen;
+    }
+    return {};
 }
 
 struct PictureReport {
     Findings troubles;
     Findings seeThrough;
+    Findings sizes;
+    Findings cutShort;
+    Findings alpha;
+    Findings nearKey;
     std::vector<bool> kindHasPicture;
 };
 
-void checkTilePictures(PictureReport& report) {
-    for (int n = 0; n < 10; ++n) {
-        std::string name = std::string("t") + std::to_string(n) + ".bmp";
-        std::string trouble = pictureTrouble("Data\\" + name);
-        if (!trouble.empty()) {
-            report.troubles.add(name + ": " + trouble);
-            continue;
+// "16 × 32: the right 16 columns are left see-through", and the like.
+std::string sizeTrouble(const BmpHeader& h) {
+    auto part = [](int64_t size, const char* what, const char* where) -> std::string {
+        int64_t n = std::abs(size - pictureSide);
+        std::string cells = std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+        if (size > pictureSide) {
+            return cells + " " + where + " are cut off";
         }
-        // Only the tree picture is drawn over a ground; elsewhere the last frame shows through.
-        int keyed = n == 5 ? 0 : countKeyPixels(tileImages[n]);
-        if (keyed > 0) {
-            report.seeThrough.add(name + ": " + std::to_string(keyed) +
-                                  " pixels of the key colour, through which the last frame shows");
+        return size < pictureSide ? cells + " " + where + " are left see-through" : "";
+    };
+    std::string columns = part(h.width, "column", "on the right");
+    std::string rows = part(h.height, "row", "at the bottom");
+    std::string text = std::to_string(h.width) + " × " + std::to_string(h.height) + ": ";
+    return text + columns + (columns.empty() || rows.empty() ? "" : "; ") + rows;
+}
+
+// Everything said about one picture that the game took.
+void checkTakenPicture(const std::string& label, const std::vector<unsigned char>& bytes,
+                       bool groundTile, PictureReport& report) {
+    BmpHeader h = headerOf(bytes);
+    Decoded d = decodeAsTheGame(bytes);
+    if (h.width != pictureSide || h.height != pictureSide) {
+        report.sizes.add(label + " is " + sizeTrouble(h));
+    }
+    size_t unfilled = 0, keyed = 0, nearCount = 0, alphaBoxes = 0;
+    std::string firstNear;
+    for (int y = 0; y < pictureSide; ++y) {
+        for (int x = 0; x < pictureSide; ++x) {
+            size_t i = size_t(y * pictureSide + x);
+            if (x >= h.width || y >= h.height) {
+                continue;  // reported with the size
+            }
+            platform::Pixel p = d.pixels[i];
+            if (!d.filled[i]) {
+                ++unfilled;
+            } else if (isKey(p)) {
+                ++keyed;
+            } else if (nearKey(p)) {
+                if (nearCount++ == 0) {
+                    firstNear = position(x, y) + " " + rgbText(p);
+                }
+            }
         }
     }
+    if (unfilled > 0) {
+        bool runLength = h.compression == 1 || h.compression == 2;
+        report.cutShort.add(
+            label + ": " + std::to_string(unfilled) + " pixels are left " + "see-through, as " +
+            (runLength ? "its run-length data skips them"
+                       : std::string("the file ends before them") +
+                             (h.topDown ? " (the bottom rows)" : " (the top rows)")));
+    }
+    std::vector<int> alpha = alphaInFile(bytes, h, d);
+    for (size_t i = 0; i < alpha.size(); ++i) {
+        alphaBoxes += alpha[i] >= 0 && alpha[i] < 128 && !isKey(d.pixels[i]) ? 1 : 0;
+    }
+    if (alphaBoxes > 0) {
+        report.alpha.add(label + ": " + std::to_string(alphaBoxes) +
+                         " pixels see-through by their alpha only");
+    }
+    if (nearCount > 0 && keyed > 0) {
+        report.nearKey.add(label + ": " + std::to_string(nearCount) + " pixels, the first at " +
+                           firstNear);
+    }
+    // Only the tree picture is drawn over a ground; elsewhere the last frame shows through.
+    if (groundTile && keyed > 0) {
+        report.seeThrough.add(label + ": " + std::to_string(keyed) +
+                              " pixels of the key colour, through which the last frame shows");
+    }
+}
+
+// Returns whether the game takes the picture.
+bool checkPicture(const std::string& file, const std::string& label, bool groundTile,
+                  PictureReport& report) {
+    std::string path = platform::dataPath(joined({"Data\\", file}));
+    if (path.empty()) {
+        report.troubles.add(label + ": missing");
+        return false;
+    }
+    std::vector<unsigned char> bytes = fileBytes(path);
+    if (const char* reason = platform::bmpRejection(bytes.data(), bytes.size())) {
+        std::string other = otherFormat(bytes, fs::path(path).filename().string());
+        report.troubles.add(label + ": " + (other.empty() ? rejectionText(reason) : other));
+        return false;
+    }
+    checkTakenPicture(label, bytes, groundTile, report);
+    return true;
 }
 
 PictureReport checkPictures(int kindCount) {
     PictureReport report;
-    checkTilePictures(report);
+    for (int n = 0; n < 10; ++n) {
+        std::string name = joined({"t", std::to_string(n), ".bmp"});
+        checkPicture(name, name, n != 5, report);
+    }
     for (int k = 0; k < kindCount; ++k) {
         std::string name = std::to_string(k) + ".bmp";
-        std::string trouble = pictureTrouble("Data\\" + name);
-        report.kindHasPicture.push_back(trouble.empty());
-        if (!trouble.empty()) {
-            report.troubles.add(name + " (kind " + std::to_string(k) + ", \"" + enemyTypes[k].name +
-                                "\"): " + trouble);
-        }
+        report.kindHasPicture.push_back(checkPicture(
+            name, name + " (kind " + std::to_string(k) + ", \"" + enemyTypes[k].name + "\")", false,
+            report));
     }
-    std::string trouble = pictureTrouble("Data\\guy.bmp");
-    if (!trouble.empty()) {
-        report.troubles.add("guy.bmp (the player): " + trouble);
-    }
+    checkPicture("guy.bmp", "guy.bmp (the player)", false, report);
     return report;
 }
 
-// ---------------------------------------------------------------------------------------------
-// The report.
+// ---- What the player will see on the map.
 
-void reportMap(const MapScan& scan) {
-    std::printf("map.txt%s\n", scan.present ? "" : ": missing");
-    std::printf("  rows: %lld; longest line: %s%zu characters", (long long)scan.rows,
-                scan.longest >= longestLineRead ? "at least " : "", scan.longest);
+// Cells in view of some reachable cell that draw nothing: empty, or past the map's right and
+// bottom edges, where the view is not held in. One finding per row.
+Findings undrawnInView(const Reach& reach, const MapScan& scan) {
+    const int64_t width = mapSize + 64, height = mapSize + 64;  // wide enough for any view
+    std::vector<int32_t> marks(size_t((width + 1) * (height + 1)), 0);
+    auto at = [&](int64_t x, int64_t y) -> int32_t& { return marks[size_t(y * (width + 1) + x)]; };
+    // Each view adds one rectangle to a table of differences; its running sums are the cover.
+    for (auto [x, y] : reach.cells()) {
+        playerX = x;
+        playerY = y;
+        ViewWindow v = viewWindow();
+        ++at(v.left, v.top);
+        --at(int64_t(v.right) + 1, v.top);
+        --at(v.left, int64_t(v.bottom) + 1);
+        ++at(int64_t(v.right) + 1, int64_t(v.bottom) + 1);
+    }
+    for (int64_t y = 0; y <= height; ++y) {
+        for (int64_t x = 0; x <= width; ++x) {
+            at(x, y) += (x > 0 ? at(x - 1, y) : 0) + (y > 0 ? at(x, y - 1) : 0) -
+                        (x > 0 && y > 0 ? at(x - 1, y - 1) : 0);
+        }
+    }
+    playerX = spawnX;
+    playerY = spawnY;
+    Findings rows;
+    for (int64_t y = 0; y < height; ++y) {
+        int64_t first = -1, last = -1, count = 0;
+        for (int64_t x = 0; x < width; ++x) {
+            bool drawn = x < mapSize && y < mapSize && !cellAt(int32_t(x), int32_t(y)).empty();
+            if (at(x, y) > 0 && !drawn) {
+                first = first < 0 ? x : first;
+                last = x;
+                ++count;
+            }
+        }
+        if (count == 0) {
+            continue;
+        }
+        std::string why;
+        if (y >= mapSize) {
+            why = "below the map's last row";
+        } else if (size_t(y) >= scan.lineLengths.size()) {
+            why = "the file has no line for this row";
+        } else {
+            why = "its line has " + std::to_string(scan.lineLengths[size_t(y)]) + " characters";
+        }
+        rows.add("row " + std::to_string(y) + ": " + std::to_string(count) + " cells from column " +
+                 std::to_string(first) + " to " + std::to_string(last) + " (" + why + ")");
+    }
+    return rows;
+}
+
+void warnAboutTheMap(Report& report, const Reach& reach, const MapScan& scan) {
+    if (insideMap(spawnX, spawnY) && cellAt(spawnX, spawnY).empty()) {
+        report.warn("start-on-empty-cell",
+                    "the start point " + position(spawnX, spawnY) +
+                        " is an empty cell: nothing is drawn under the player, so he stands on "
+                        "black and old frames show through; put a ground digit (0 to 4) there");
+    }
+    Findings empty;
+    for (auto [x, y] : reach.cells()) {
+        if (cellAt(x, y).empty()) {
+            empty.add(position(x, y));
+        }
+    }
+    if (empty.total > 0) {
+        report.warn("reachable-empty-cells",
+                    "empty cells the player can reach: nothing is drawn on them, so he walks on "
+                    "black and old frames show through; fill them with a ground digit (0 to 4) "
+                    "or wall them off (nearest first)",
+                    empty);
+    }
+    Findings undrawn = undrawnInView(reach, scan);
+    if (undrawn.total > 0) {
+        report.warn("undrawn-cells-in-view",
+                    "rows where the view from a reachable cell shows cells that nothing is drawn "
+                    "on (past the end of a short line, below the last line, or past the map's "
+                    "edge): black, with old frames showing through; make those lines long enough, "
+                    "or keep the player 10 columns and 6 rows away from them with walls",
+                    undrawn);
+    }
+}
+
+// Enemies on the start point, and those that can walk there while the player waits on it: they
+// move only inside his view, one step at a time, onto cells that do not block.
+void warnAboutEnemiesAtTheStart(Report& report) {
+    if (!insideMap(spawnX, spawnY)) {
+        return;
+    }
+    bool enterable = !cellBlocks(spawnX, spawnY);  // else a step onto it is undone
+    playerX = spawnX;
+    playerY = spawnY;
+    ViewWindow view = viewWindow();
+    Reach walk(spawnX, spawnY, Moves::steps,
+               [&](int32_t x, int32_t y) { return view.contains(x, y); });
+    Findings onStart, walking;
+    for (int i = 0; i < enemySlots; ++i) {
+        const Enemy& e = enemies[i];
+        if (!e.active || !view.contains(e.x, e.y)) {
+            continue;
+        }
+        std::string where = "enemy " + std::to_string(i) + " at " + position(e.x, e.y);
+        bool besideReach = walk.contains(e.x, e.y) || walk.contains(movedBy(e.x, 1), e.y) ||
+                           walk.contains(movedBy(e.x, -1), e.y) ||
+                           walk.contains(e.x, movedBy(e.y, 1)) ||
+                           walk.contains(e.x, movedBy(e.y, -1));
+        if (e.x == spawnX && e.y == spawnY) {
+            onStart.add(where);
+        } else if (enterable && besideReach) {
+            walking.add(where);
+        }
+    }
+    if (onStart.total > 0) {
+        report.warn("enemy-on-start",
+                    "enemies on the start point: the player is killed on the first frame, and "
+                    "again right after each \"Okay\"; move them off it",
+                    onStart);
+    }
+    if (walking.total > 0) {
+        report.warn("enemy-reaches-start",
+                    "enemies in view of the start point that can walk onto it: the player can be "
+                    "killed moments after the start, and right after \"Okay\"; move them out of "
+                    "view of the start (over 10 columns or 6 rows away) or wall them off",
+                    walking);
+    }
+}
+
+void warnAboutText(Report& report, const MapScan& map, const RecordScan& positions,
+                   const RecordScan& kinds) {
+    Findings encodings;
+    const std::pair<const char*, const char*> files[] = {
+        {"map.txt", "the start point's column reads as 0"},
+        {"enemyloc.txt", "the first enemy's column reads as 0"},
+        {"enemy.txt", "the first kind's name starts with 3 stray bytes"},
+    };
+    for (const auto& [name, first] : files) {
+        std::string trouble = encodingTrouble(std::string("data\\") + name, first);
+        if (!trouble.empty()) {
+            encodings.add(std::string(name) + ": " + trouble);
+        }
+    }
+    if (encodings.total > 0) {
+        report.warn("text-encoding",
+                    "text files saved in a form the game does not read as written: it reads "
+                    "plain bytes; save them as plain text (ASCII, or UTF-8 without a byte-order "
+                    "mark)",
+                    encodings);
+    }
+    if (kinds.blankNames.total > 0) {
+        report.warn("blank-kind-lines",
+                    "blank lines in enemy.txt where a kind's name belongs: the name is empty and "
+                    "the line after it is read as its numbers, so this kind and every later one "
+                    "shift (names, numbers and pictures no longer match); remove the blank lines",
+                    kinds.blankNames);
+    }
+    Findings dropped;
+    for (const auto& [file, notes] : {std::pair{"map.txt", &map.numbers.dropped},
+                                      {"enemyloc.txt", &positions.numbers.dropped},
+                                      {"enemy.txt", &kinds.numbers.dropped}}) {
+        for (const std::string& item : notes->items) {
+            dropped.add(std::string(file) + " " + item);
+        }
+        dropped.total += notes->total - notes->items.size();
+    }
+    if (dropped.total > 0) {
+        report.warn("text-after-number",
+                    "numbers followed by text that the reader drops (\"5;12\" reads as 5 and "
+                    "\";12\" is lost, so the next number comes from what follows); separate "
+                    "numbers with commas, spaces or line ends",
+                    dropped);
+    }
+}
+
+void warnAboutPictures(Report& report, const PictureReport& pictures) {
+    if (pictures.sizes.total > 0) {
+        report.warn("picture-size",
+                    "pictures that are not 32 × 32: the game draws the top-left 32 × 32 of each "
+                    "and leaves what the file lacks see-through; draw them at 32 × 32",
+                    pictures.sizes);
+    }
+    if (pictures.cutShort.total > 0) {
+        report.warn("picture-cut-short",
+                    "pictures whose pixel data ends early: the pixels it lacks are left "
+                    "see-through, so old frames show through them; save the picture again",
+                    pictures.cutShort);
+    }
+    if (pictures.alpha.total > 0) {
+        report.warn("picture-alpha",
+                    "32-bit pictures that use alpha for see-through pixels: the game draws no "
+                    "alpha, so those pixels show in their colour, as a box round the figure; "
+                    "paint them in the key colour (red 255, green 0, blue 255) instead",
+                    pictures.alpha);
+    }
+    if (pictures.nearKey.total > 0) {
+        report.warn("picture-near-key",
+                    "pixels near the key colour but not exactly it (the pink fringe of smoothed "
+                    "drawing): they are drawn, as a pink edge round the figure; draw without "
+                    "antialiasing, so that every see-through pixel is exactly red 255, green 0, "
+                    "blue 255",
+                    pictures.nearKey);
+    }
+}
+
+// ---- The report.
+
+void reportMap(Report& report, const MapScan& scan) {
+    report.say("map.txt%s\n", scan.present ? "" : ": missing");
+    report.say("  rows: %lld; longest line: %s%zu characters", (long long)scan.rows,
+               scan.longest >= longestLineRead ? "at least " : "", scan.longest);
     if (scan.longestRow >= 0) {
-        std::printf(" (row %lld)", (long long)scan.longestRow);
+        report.say(" (row %lld)", (long long)scan.longestRow);
     }
-    std::printf("\n");
+    report.say("\n");
     if (scan.rowsDropped > 0) {
-        std::printf("  rows past %d, dropped: %lld\n", mapSize, (long long)scan.rowsDropped);
+        report.say("  rows past %d, dropped: %lld\n", mapSize, (long long)scan.rowsDropped);
     }
-    printFindings("lines longer than 1000 characters, cut", scan.cutLines);
+    report.list("lines longer than 1000 characters, cut", scan.cutLines);
     if (scan.startLineRest) {
-        std::printf("  text after the start point on its line: dropped\n");
+        report.say("  text after the start point on its line: dropped\n");
     }
-    printFindings("numbers read as 0", scan.zeros);
+    report.list("numbers read as 0", scan.numbers.zeros);
     bool clean = scan.rowsDropped == 0 && scan.cutLines.total == 0 && !scan.startLineRest &&
-                 scan.zeros.total == 0;
+                 scan.numbers.zeros.total == 0;
     if (clean && scan.present) {
-        std::printf("  nothing dropped, no number read as 0\n");
+        report.say("  nothing dropped, no number read as 0\n");
     }
+    report.json["map"] = {{"present", scan.present},
+                          {"rows", scan.rows},
+                          {"longestLine", scan.longest},
+                          {"rowsDropped", scan.rowsDropped},
+                          {"cutLines", scan.cutLines.json()},
+                          {"startLineRestDropped", scan.startLineRest},
+                          {"readAsZero", scan.numbers.zeros.json()}};
 }
 
 // The start point's verdict: "" when the player can start there, otherwise why not.
@@ -378,31 +884,42 @@ std::string startTrouble() {
     return {};
 }
 
-void reportStart() {
-    std::printf("start point: %s", position(spawnX, spawnY).c_str());
+void reportStart(Report& report) {
+    report.say("start point: %s", position(spawnX, spawnY).c_str());
+    Json start = {{"x", spawnX}, {"y", spawnY}};
     if (insideMap(spawnX, spawnY)) {
-        std::printf(", tile %s", describeCode(worldMap[size_t(spawnX)][size_t(spawnY)]).c_str());
+        std::string tile = describeCode(worldMap[size_t(spawnX)][size_t(spawnY)]);
+        report.say(", tile %s", tile.c_str());
+        start["tile"] = tile;
     }
     std::string trouble = startTrouble();
-    std::printf("%s%s\n", trouble.empty() ? "" : " -- ", trouble.c_str());
+    report.say("%s%s\n", trouble.empty() ? "" : " -- ", trouble.c_str());
+    report.json["start"] = start;
 }
 
-void reportDrops(const RecordScan& scan, int tableSize) {
+Json dropsJson(const RecordScan& scan) {
+    return {{"present", scan.present},
+            {"recordsDropped", scan.dropped},
+            {"readAsZero", scan.numbers.zeros.json()}};
+}
+
+void reportDrops(Report& report, const RecordScan& scan, int tableSize) {
     if (scan.dropped > 0) {
-        std::printf("  records past %d, dropped: %lld\n", tableSize, (long long)scan.dropped);
+        report.say("  records past %d, dropped: %lld\n", tableSize, (long long)scan.dropped);
     }
-    printFindings("names longer than 24 characters, cut", scan.cutNames);
-    printFindings("numbers read as 0", scan.zeros);
-    bool clean = scan.dropped == 0 && scan.cutNames.total == 0 && scan.zeros.total == 0;
+    report.list("names longer than 24 characters, cut", scan.cutNames);
+    report.list("numbers read as 0", scan.numbers.zeros);
+    bool clean = scan.dropped == 0 && scan.cutNames.total == 0 && scan.numbers.zeros.total == 0;
     if (clean && scan.present) {
-        std::printf("  nothing dropped, no number read as 0\n");
+        report.say("  nothing dropped, no number read as 0\n");
     }
 }
 
-void reportEnemies(const RecordScan& scan, const PictureReport& pictures) {
-    std::printf("enemyloc.txt%s\n", scan.present ? "" : ": missing");
-    std::printf("  enemies: %lld\n", (long long)std::min<int64_t>(scan.records, enemySlots));
-    reportDrops(scan, enemySlots);
+void reportEnemies(Report& report, const RecordScan& scan, const PictureReport& pictures) {
+    report.say("enemyloc.txt%s\n", scan.present ? "" : ": missing");
+    int64_t count = std::min<int64_t>(scan.records, enemySlots);
+    report.say("  enemies: %lld\n", (long long)count);
+    reportDrops(report, scan, enemySlots);
     std::map<int, int> perKind;
     Findings blocked, offMap, noKind, unseen;
     int kinds = int(pictures.kindHasPicture.size());
@@ -424,95 +941,194 @@ void reportEnemies(const RecordScan& scan, const PictureReport& pictures) {
             unseen.add(where + ": kind " + std::to_string(e.typeIndex));
         }
     }
-    std::printf("  kinds used:");
-    for (const auto& [kind, count] : perKind) {
-        std::printf(" %d (%d)", kind, count);
+    report.say("  kinds used:");
+    Json used = Json::object();
+    for (const auto& [kind, n] : perKind) {
+        report.say(" %d (%d)", kind, n);
+        used[std::to_string(kind)] = n;
     }
-    std::printf("%s\n", perKind.empty() ? " none" : "");
-    printFindings("on blocking cells", blocked);
-    printFindings("off the map", offMap);
-    printFindings("of a kind with no record (drawn as nothing)", noKind);
-    printFindings("of a kind without a picture (drawn as nothing)", unseen);
+    report.say("%s\n", perKind.empty() ? " none" : "");
+    report.list("on blocking cells", blocked);
+    report.list("off the map", offMap);
+    report.list("of a kind with no record (drawn as nothing)", noKind);
+    report.list("of a kind without a picture (drawn as nothing)", unseen);
+    Json json = dropsJson(scan);
+    json["enemies"] = count;
+    json["kindsUsed"] = used;
+    json["onBlockingCells"] = blocked.json();
+    json["offTheMap"] = offMap.json();
+    json["kindWithNoRecord"] = noKind.json();
+    json["kindWithoutPicture"] = unseen.json();
+    report.json["enemyloc"] = json;
 }
 
-void reportKinds(const RecordScan& scan, const PictureReport& pictures) {
-    std::printf("enemy.txt%s\n", scan.present ? "" : ": missing");
+void reportKinds(Report& report, const RecordScan& scan, const PictureReport& pictures) {
+    report.say("enemy.txt%s\n", scan.present ? "" : ": missing");
     int kinds = int(pictures.kindHasPicture.size());
+    Json list = Json::array();
     for (int k = 0; k < kinds; ++k) {
         const EnemyType& t = enemyTypes[k];
-        std::printf("  kind %d: \"%s\" %d,%d,%d,%d,%d%s\n", k, t.name, t.stats[0], t.stats[1],
-                    t.stats[2], t.stats[3], t.stats[4],
-                    pictures.kindHasPicture[size_t(k)] ? "" : " (no picture)");
+        report.say("  kind %d: \"%s\" %d,%d,%d,%d,%d%s\n", k, t.name, t.stats[0], t.stats[1],
+                   t.stats[2], t.stats[3], t.stats[4],
+                   pictures.kindHasPicture[size_t(k)] ? "" : " (no picture)");
+        list.push_back({{"name", t.name},
+                        {"numbers", t.stats},
+                        {"picture", bool(pictures.kindHasPicture[size_t(k)])}});
     }
-    reportDrops(scan, kindSlots);
+    reportDrops(report, scan, kindSlots);
+    Json json = dropsJson(scan);
+    json["kinds"] = list;
+    json["namesCut"] = scan.cutNames.json();
+    report.json["enemy"] = json;
 }
 
-void reportPictures(const PictureReport& pictures) {
-    std::printf("pictures%s\n", pictures.troubles.total == 0 ? ": all read" : "");
-    printFindings("missing or rejected", pictures.troubles);
-    printFindings("ground pictures with see-through pixels", pictures.seeThrough);
+void reportPictures(Report& report, const PictureReport& pictures) {
+    report.say("pictures%s\n", pictures.troubles.total == 0 ? ": all read" : "");
+    report.list("missing or rejected", pictures.troubles);
+    report.list("ground pictures with see-through pixels", pictures.seeThrough);
+    report.json["pictures"] = {{"missingOrRejected", pictures.troubles.json()},
+                               {"groundSeeThrough", pictures.seeThrough.json()}};
 }
 
-int unreadable(const std::string& why) {
-    std::printf("world-check: %s\n", why.c_str());
-    return exitUnreadable;
+void reportWarnings(Report& report) {
+    Json list = Json::array();
+    if (!report.warnings.empty()) {
+        report.say("warnings: %zu\n", report.warnings.size());
+    }
+    for (const Warning& w : report.warnings) {
+        report.say("  warning: %s\n", w.message.c_str());
+        report.list("where", w.where);
+        list.push_back({{"id", w.id}, {"message", w.message}, {"where", w.where.json()}});
+    }
+    report.json["warnings"] = list;
 }
 
 // The checks, run in a working directory whose data folder is the one to check.
-int checkHere(const std::string& folderName) {
+int checkHere(Report& report, const std::string& folderName) {
+    report.json["folder"] = folderName;
     if (!fileIsThere("data\\map.txt")) {
-        return unreadable("there is no map.txt in " + folderName);
+        report.json["error"] = "there is no map.txt in " + folderName;
+        return exitUnreadable;
     }
     MapScan map = scanMap();
     RecordScan positions = scanEnemyPositions();
     RecordScan kinds = scanKinds();
     loadAsTheGame();
-    PictureReport pictures = checkPictures(kindRecordsLoaded(kinds));
-    std::printf("world-check: %s\n", folderName.c_str());
-    reportStart();
-    reportMap(map);
-    reportEnemies(positions, pictures);
-    reportKinds(kinds, pictures);
-    reportPictures(pictures);
-    std::printf("reachable from the start point by steps and jumps: %lld cells\n",
-                (long long)Reach(spawnX, spawnY, Moves::stepsAndJumps).count());
+    PictureReport pictures = checkPictures(int(std::min<int64_t>(kinds.records, kindSlots)));
+    Reach reach(spawnX, spawnY, Moves::stepsAndJumps);
+
+    report.say("%s: %s\n", programName, folderName.c_str());
+    reportStart(report);
+    reportMap(report, map);
+    reportEnemies(report, positions, pictures);
+    reportKinds(report, kinds, pictures);
+    reportPictures(report, pictures);
+    report.say("reachable from the start point by steps and jumps: %lld cells\n",
+               (long long)reach.count());
+    report.json["reachable"] = reach.count();
+
+    warnAboutTheMap(report, reach, map);
+    warnAboutEnemiesAtTheStart(report);
+    warnAboutText(report, map, positions, kinds);
+    warnAboutPictures(report, pictures);
+    reportWarnings(report);
+
     std::string trouble = startTrouble();
-    std::printf("%s\n", trouble.empty() ? "playable" : ("not playable: " + trouble).c_str());
+    report.say("%s\n", trouble.empty() ? "playable" : ("not playable: " + trouble).c_str());
+    report.json["playable"] = trouble.empty();
+    if (!trouble.empty()) {
+        report.json["trouble"] = trouble;
+    }
     return trouble.empty() ? exitPlayable : exitNotPlayable;
 }
 
-int checkFolder(const fs::path& folder) {
+int checkFolder(Report& report, const fs::path& folder) {
     std::string why = unreadableBecause(folder);
-    if (!why.empty()) {
-        return unreadable(why);
+    if (why.empty()) {
+        ScratchWorkingFolder scratch(folder);
+        if (scratch.ready()) {
+            return checkHere(report, folder.string());
+        }
+        why = "cannot set up a working folder for " + folder.string();
     }
-    ScratchWorkingFolder scratch(folder);
-    if (!scratch.ready()) {
-        return unreadable("cannot set up a working folder for " + folder.string());
-    }
-    return checkHere(folder.string());
+    report.json["folder"] = folder.string();
+    report.json["error"] = why;
+    return exitUnreadable;
 }
 
 // Without a folder named, the one the game itself would read from here, found as it finds it.
-int checkGamesFolder() {
+int checkGamesFolder(Report& report) {
     std::string map = platform::dataPath("data\\map.txt");
     if (map.empty()) {
         std::error_code error;
-        return unreadable("there is no data folder with a map.txt in " +
-                          fs::current_path(error).string());
+        report.json["error"] =
+            "there is no data folder with a map.txt in " + fs::current_path(error).string();
+        return exitUnreadable;
     }
-    return checkHere(fs::path(map).parent_path().string());
+    return checkHere(report, fs::path(map).parent_path().string());
+}
+
+void printUsage() {
+    std::printf(
+        "usage: %s [--all] [--json] [FOLDER]\n"
+        "Tells what the game will make of a data folder (FOLDER, or the game's own data folder\n"
+        "in the working directory), and warns of what the player will see that a maker may not\n"
+        "expect.\n"
+        "  --all      list every finding (otherwise the first 8 of each sort)\n"
+        "  --json     write the report as JSON, for tools\n"
+        "  --help     show this and exit\n"
+        "  --version  show the version and exit\n"
+        "exit status: 0 playable, 1 not playable, 2 the folder cannot be read or the command\n"
+        "line is wrong; warnings do not change it\n",
+        programName);
+}
+
+int usageError(const std::string& problem) {
+    std::fprintf(stderr, "%s: %s (try --help)\n", programName, problem.c_str());
+    return exitUnreadable;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 ||
-        (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        std::printf(
-            "usage: world-check [FOLDER]   (FOLDER defaults to ./data)\n"
-            "exit status: 0 playable, 1 not playable, 2 the folder cannot be read\n");
-        return argc > 2 ? exitUnreadable : exitPlayable;
+    bool json = false;
+    bool optionsEnd = false;
+    std::optional<fs::path> folder;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+            printUsage();
+            return 0;
+        }
+        if (!optionsEnd && arg == "--version") {
+            std::printf("%s %s\n", programName, programVersion);
+            return 0;
+        }
+        if (!optionsEnd && arg == "--all") {
+            keptAtMost = std::numeric_limits<size_t>::max();
+        } else if (!optionsEnd && arg == "--json") {
+            json = true;
+        } else if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (folder) {
+            return usageError("one folder at most");
+        } else {
+            folder = arg;
+        }
     }
-    return argc == 2 ? checkFolder(argv[1]) : checkGamesFolder();
+    Report report;
+    int status = folder ? checkFolder(report, *folder) : checkGamesFolder(report);
+    report.json["status"] = status;
+    if (json) {
+        Json out = {{"program", programName}, {"version", programVersion}};
+        out.update(report.json);
+        std::printf("%s\n", out.dump(2).c_str());
+    } else if (status == exitUnreadable) {
+        std::printf("%s: %s\n", programName, report.json["error"].get<std::string>().c_str());
+    } else {
+        std::fputs(report.text.c_str(), stdout);
+    }
+    return status;
 }
