@@ -417,7 +417,7 @@ BmpHeader headerOf(const std::vector<unsigned char>& bytes) {
 }
 
 // A file of another picture format named .bmp: its format and how to turn it into a BMP the
-// game reads, with the see-through parts in the key colour.
+// game reads, its see-through parts in the key colour with hard edges (no pink fringe).
 std::string otherFormat(const std::vector<unsigned char>& bytes, const std::string& name) {
     auto startsWith = [&](std::string_view mark) {
         return bytes.size() >= mark.size() &&
@@ -431,9 +431,9 @@ std::string otherFormat(const std::vector<unsigned char>& bytes, const std::stri
     if (!format) {
         return {};
     }
-    return std::string("a ") + format + " file named .bmp, which the game does not read; convert " +
-           "it, e.g. with ImageMagick: convert " + name +
-           " -background '#FF00FF' -flatten BMP3:" + name;
+    return joined({"a ", format, " file named .bmp, which the game does not read; convert it, ",
+                   "e.g. with ImageMagick: convert ", name, " -channel A -threshold 50% +channel ",
+                   "-background '#FF00FF' -flatten BMP3:", name});
 }
 
 // The decoder's reason, with what a compression number stands for.
