@@ -36,6 +36,7 @@ double valueNoise(double x, double y, double cell, uint32_t seed, int period = 0
 // Several octaves of value noise, in [0, 1].
 double fractalNoise(double x, double y, double cell, uint32_t seed, int octaves);
 
+// The palette. Every picture takes its colours from these ramps, darkest first.
 struct Colour {
     uint8_t r = 255, g = 0, b = 255;
     bool operator==(const Colour&) const = default;
@@ -83,7 +84,6 @@ constexpr Ramp ghostRamp{{{70, 84, 122}, {104, 124, 166}, {142, 166, 204}, {184,
 constexpr Colour eyeRed{236, 40, 40};
 constexpr Colour eyeGlow{255, 240, 150};
 
-// ---------------------------------------------------------------------------------------------
 // A 32 x 32 picture. Tile textures wrap at the edges (so they tile); sprites are clipped.
 
 constexpr int side = 32;
