@@ -50,6 +50,11 @@ std::vector<std::string> worldProblems(const Land& land, const Reach& reach,
             problems.push_back("the view from " + where({x, y}) + " leaves the map");
         }
     }
+    for (const KindRecord& kind : kindRecords) {
+        if (std::string(kind.name).size() > size_t(nameCapacity)) {
+            problems.push_back(std::string("the name ") + kind.name + " is cut by the game");
+        }
+    }
     if (enemies.size() > size_t(enemySlots)) {
         problems.push_back("too many enemies: " + std::to_string(enemies.size()));
     }

@@ -4,6 +4,8 @@
 
 namespace worldgen {
 
+static_assert(kindCount <= kindSlots, "the game keeps no more kinds");
+
 const KindRecord kindRecords[kindCount] = {
     {"Bog Slime", {12, 3, 1, 2, 5}, slimePicture},
     {"Cave Bat", {8, 4, 0, 6, 6}, batPicture},
