@@ -1,79 +1,39 @@
-// world-check: tells a world maker what the game will make of a data folder. It reads the folder
-// through the game's own loaders and reports the start point, what is dropped or read as zero,
-// the enemies, every picture that is missing or rejected, and how much of the world is reachable.
-#include <algorithm>
+// tilewalker-check: tells a world maker what the game will make of a data folder, and what the
+// player will see. It reads the folder through the game's own loaders and rules, as text for
+// people or as JSON for tools.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/bmp.h"
 #include "platform/testing.h"
 #include "platform/platform.h"
-#include "world/data_reader.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
+#include "world/reach.h"
 #include "world/world.h"
+#include "world_check/check.h"
 
 namespace fs = std::filesystem;
+using namespace worldcheck;
+
+size_t worldcheck::keptAtMost = 8;
 
 namespace {
 
+constexpr const char* programName = "tilewalker-check";
+constexpr const char* programVersion = "1.1";
+
 constexpr int exitPlayable = 0;
 constexpr int exitNotPlayable = 1;
-constexpr int exitUnreadable = 2;
+constexpr int exitUnreadable = 2;  // also a command line that cannot be followed
 
-constexpr size_t listedAtMost = 8;  // findings of one sort shown before "... and N more"
-constexpr size_t longestLineRead = size_t(1) << 16;  // longer lines are reported as "at least"
-
-// Findings of one sort: all are counted, the first few kept for printing.
-struct Findings {
-    std::vector<std::string> shown;
-    size_t total = 0;
-
-    void add(const std::string& item) {
-        if (shown.size() < listedAtMost) {
-            shown.push_back(item);
-        }
-        ++total;
-    }
-};
-
-void printFindings(const char* title, const Findings& findings) {
-    if (findings.total == 0) {
-        return;
-    }
-    std::printf("  %s: %zu\n", title, findings.total);
-    for (const std::string& item : findings.shown) {
-        std::printf("    %s\n", item.c_str());
-    }
-    if (findings.total > findings.shown.size()) {
-        std::printf("    ... and %zu more\n", findings.total - findings.shown.size());
-    }
-}
-
-std::string position(int64_t x, int64_t y) { return std::to_string(x) + "," + std::to_string(y); }
-
-// A tile code as a person reads it: "5", or the byte's value when it does not print.
-std::string describeCode(const TileCode& code) {
-    if (code.empty()) {
-        return "nothing (an empty cell)";
-    }
-    unsigned char c = code.byte();
-    if (c > ' ' && c < 127) {
-        return std::string("\"") + char(c) + "\"";
-    }
-    return "byte " + std::to_string(c);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The folder. The game reads "data\..." from its working directory, so the checker works from a
-// scratch folder in which "data" is a link to the folder under test.
-
+// The game reads "data\..." from its working directory, so a named folder is checked from a
+// scratch folder in which "data" is a link to it.
 class ScratchWorkingFolder {
 public:
     explicit ScratchWorkingFolder(const fs::path& dataFolder) {
@@ -84,7 +44,7 @@ public:
         for (int attempt = 0; attempt < 100 && scratch_.empty(); ++attempt) {
             fs::path candidate =
                 fs::temp_directory_path(error) /
-                ("world-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
+                ("tilewalker-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
             if (fs::create_directory(candidate, error)) {
                 scratch_ = candidate;
             }
@@ -129,267 +89,41 @@ std::string unreadableBecause(const fs::path& folder) {
     return {};
 }
 
-bool fileIsThere(const std::string& gameName) { return !platform::dataPath(gameName).empty(); }
-
-// ---------------------------------------------------------------------------------------------
-// The text files, scanned with the game's own reader for what the loaders leave out.
-
-// True for a token that converts to 0 without spelling a zero: a word, an empty field, "0.4".
-bool readsAsStrayZero(std::string_view token, int32_t value) {
-    if (value != 0) {
-        return false;
-    }
-    size_t i = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
-    size_t zeros = 0, dots = 0;
-    for (; i < token.size(); ++i) {
-        if (token[i] == '0') {
-            ++zeros;
-        } else if (token[i] == '.' && dots == 0) {
-            ++dots;
-        } else {
-            return true;
-        }
-    }
-    return zeros == 0;
-}
-
-std::string quoted(std::string_view token) {
-    return token.empty() ? "an empty field" : std::string("\"").append(token).append("\"");
-}
-
-// Reads one number as the loaders do, noting it when it reads as a stray zero.
-int32_t readNoted(DataReader& reader, const std::string& where, Findings& zeros) {
-    int32_t value = reader.readNumber();
-    if (readsAsStrayZero(reader.lastToken(), value)) {
-        zeros.add(where + ": " + quoted(reader.lastToken()) + " reads as 0");
-    }
-    return value;
-}
-
-struct MapScan {
-    bool present = false;
-    bool startLineRest = false;  // text after the second number, which the loader drops
-    int64_t rows = 0;
-    size_t longest = 0;
-    int64_t longestRow = -1;
-    int64_t rowsDropped = 0;
-    Findings cutLines;
-    Findings zeros;
-};
-
-void scanMapRows(DataReader& reader, MapScan& scan) {
-    std::vector<char> line(longestLineRead);
-    while (!reader.atEnd()) {
-        size_t length = reader.readLine(line.data(), line.size());
-        if (length > scan.longest) {
-            scan.longest = length;
-            scan.longestRow = scan.rows;
-        }
-        if (scan.rows >= mapSize) {
-            ++scan.rowsDropped;
-        } else if (length > size_t(mapSize)) {
-            scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
-                              std::to_string(length - mapSize) + " characters dropped");
-        }
-        ++scan.rows;
-    }
-}
-
-MapScan scanMap() {
-    MapScan scan;
-    scan.present = fileIsThere("data\\map.txt");
-    DataReader reader("data\\map.txt");
-    readNoted(reader, "start point column", scan.zeros);
-    readNoted(reader, "start point row", scan.zeros);
-    // The map loader drops any text after the second number on its line; so does the scan.
-    if (reader.hasWaiting()) {
-        scan.startLineRest = true;
-        reader.dropWaiting();
-        reader.readLine(nullptr, 0);
-    }
-    scanMapRows(reader, scan);
-    return scan;
-}
-
-struct RecordScan {
-    bool present = false;
-    int64_t records = 0;
-    int64_t dropped = 0;
-    Findings zeros;
-    Findings cutNames;
-};
-
-RecordScan scanEnemyPositions() {
-    RecordScan scan;
-    scan.present = fileIsThere("data\\enemyloc.txt");
-    DataReader reader("data\\enemyloc.txt");
-    const char* fields[3] = {"column", "row", "kind"};
-    for (; !reader.atEnd(); ++scan.records) {
-        for (const char* field : fields) {
-            readNoted(reader, "record " + std::to_string(scan.records) + " " + field, scan.zeros);
-        }
-        scan.dropped += scan.records >= enemySlots ? 1 : 0;
-    }
-    return scan;
-}
-
-RecordScan scanKinds() {
-    RecordScan scan;
-    scan.present = fileIsThere("data\\enemy.txt");
-    DataReader reader("data\\enemy.txt");
-    std::vector<char> name(longestLineRead);
-    for (; !reader.atEnd(); ++scan.records) {
-        std::string record = "record " + std::to_string(scan.records);
-        size_t length = reader.readLine(name.data(), name.size());
-        if (length > size_t(nameCapacity)) {
-            scan.cutNames.add(record + ": name of " + std::to_string(length) +
-                              " characters, kept \"" + std::string(name.data(), nameCapacity) +
-                              "\"");
-        }
-        for (int stat = 0; stat < 5; ++stat) {
-            readNoted(reader, record + " number " + std::to_string(stat + 1), scan.zeros);
-        }
-        scan.dropped += scan.records >= kindSlots ? 1 : 0;
-    }
-    return scan;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The world as the game loads it.
-
 void loadAsTheGame() {
     resetWorld();
     platform::resetPlatform();
     platform::openScreen();
-    loadMap();
-    loadEnemyKinds();
-    loadTileImages();
-    loadPlayerImage();
+    loadWorld();
 }
 
-std::vector<unsigned char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// "" when the game takes the picture, otherwise why not.
-std::string pictureTrouble(const std::string& gameName) {
-    std::string path = platform::dataPath(gameName);
-    if (path.empty()) {
-        return "missing";
-    }
-    std::vector<unsigned char> bytes = fileBytes(path);
-    const char* reason = platform::bmpRejection(bytes.data(), bytes.size());
-    return reason ? std::string("rejected: ") + reason : std::string();
-}
-
-int countKeyPixels(Image image) {
-    const platform::Pixel* pixels = platform::imagePixels(image);
-    if (!pixels) {
-        return 0;
-    }
-    int count = 0;
-    for (int i = 0; i < 32 * 32; ++i) {
-        count += (pixels[i] & 0xFFFFFF) == (platform::keyColour & 0xFFFFFF) ? 1 : 0;
-    }
-    return count;
-}
-
-int kindRecordsLoaded(const RecordScan& kinds) {
-    return int(std::min<int64_t>(kinds.records, kindSlots));
-}
-
-struct PictureReport {
-    Findings troubles;
-    Findings seeThrough;
-    std::vector<bool> kindHasPicture;
-};
-
-void checkTilePictures(PictureReport& report) {
-    for (int n = 0; n < 10; ++n) {
-        std::string name = std::string("t") + std::to_string(n) + ".bmp";
-        std::string trouble = pictureTrouble("Data\\" + name);
-        if (!trouble.empty()) {
-            report.troubles.add(name + ": " + trouble);
-            continue;
-        }
-        // Only the tree picture is drawn over a ground; elsewhere the last frame shows through.
-        int keyed = n == 5 ? 0 : countKeyPixels(tileImages[n]);
-        if (keyed > 0) {
-            report.seeThrough.add(name + ": " + std::to_string(keyed) +
-                                  " pixels of the key colour, through which the last frame shows");
-        }
-    }
-}
-
-PictureReport checkPictures(int kindCount) {
-    PictureReport report;
-    checkTilePictures(report);
-    for (int k = 0; k < kindCount; ++k) {
-        std::string name = std::to_string(k) + ".bmp";
-        std::string trouble = pictureTrouble("Data\\" + name);
-        report.kindHasPicture.push_back(trouble.empty());
-        if (!trouble.empty()) {
-            report.troubles.add(name + " (kind " + std::to_string(k) + ", \"" + enemyTypes[k].name +
-                                "\"): " + trouble);
-        }
-    }
-    std::string trouble = pictureTrouble("Data\\guy.bmp");
-    if (!trouble.empty()) {
-        report.troubles.add("guy.bmp (the player): " + trouble);
-    }
-    return report;
-}
-
-// Cells reachable from the start point by steps and two-cell jumps: a move lands only on a cell
-// in the map that does not block ("7" blocks too, and kills); a jump passes over anything.
-int64_t countReachable() {
-    if (!insideMap(spawnX, spawnY)) {
-        return 0;
-    }
-    std::vector<bool> seen(size_t(mapSize) * mapSize, false);
-    std::vector<std::pair<int32_t, int32_t>> queue = {{spawnX, spawnY}};
-    seen[size_t(spawnX) * mapSize + size_t(spawnY)] = true;
-    static constexpr int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (size_t next = 0; next < queue.size(); ++next) {
-        auto [x, y] = queue[next];
-        for (const auto& s : steps) {
-            for (int reach = 1; reach <= 2; ++reach) {
-                int32_t tx = x + s[0] * reach, ty = y + s[1] * reach;
-                if (!cellBlocks(tx, ty) && !seen[size_t(tx) * mapSize + size_t(ty)]) {
-                    seen[size_t(tx) * mapSize + size_t(ty)] = true;
-                    queue.push_back({tx, ty});
-                }
-            }
-        }
-    }
-    return int64_t(queue.size());
-}
-
-// ---------------------------------------------------------------------------------------------
-// The report.
-
-void reportMap(const MapScan& scan) {
-    std::printf("map.txt%s\n", scan.present ? "" : ": missing");
-    std::printf("  rows: %lld; longest line: %s%zu characters", (long long)scan.rows,
-                scan.longest >= longestLineRead ? "at least " : "", scan.longest);
+void reportMap(Report& report, const MapScan& scan) {
+    report.say("map.txt%s\n", scan.present ? "" : ": missing");
+    report.say("  rows: %lld; longest line: %s%zu characters", (long long)scan.rows,
+               scan.longest >= longestLineRead ? "at least " : "", scan.longest);
     if (scan.longestRow >= 0) {
-        std::printf(" (row %lld)", (long long)scan.longestRow);
+        report.say(" (row %lld)", (long long)scan.longestRow);
     }
-    std::printf("\n");
+    report.say("\n");
     if (scan.rowsDropped > 0) {
-        std::printf("  rows past %d, dropped: %lld\n", mapSize, (long long)scan.rowsDropped);
+        report.say("  rows past %d, dropped: %lld\n", mapSize, (long long)scan.rowsDropped);
     }
-    printFindings("lines longer than 1000 characters, cut", scan.cutLines);
+    report.list("lines longer than 1000 characters, cut", scan.cutLines);
     if (scan.startLineRest) {
-        std::printf("  text after the start point on its line: dropped\n");
+        report.say("  text after the start point on its line: dropped\n");
     }
-    printFindings("numbers read as 0", scan.zeros);
+    report.list("numbers read as 0", scan.numbers.zeros);
     bool clean = scan.rowsDropped == 0 && scan.cutLines.total == 0 && !scan.startLineRest &&
-                 scan.zeros.total == 0;
+                 scan.numbers.zeros.total == 0;
     if (clean && scan.present) {
-        std::printf("  nothing dropped, no number read as 0\n");
+        report.say("  nothing dropped, no number read as 0\n");
     }
+    report.json["map"] = {{"present", scan.present},
+                          {"rows", scan.rows},
+                          {"longestLine", scan.longest},
+                          {"rowsDropped", scan.rowsDropped},
+                          {"cutLines", scan.cutLines.json()},
+                          {"startLineRestDropped", scan.startLineRest},
+                          {"readAsZero", scan.numbers.zeros.json()}};
 }
 
 // The start point's verdict: "" when the player can start there, otherwise why not.
@@ -407,31 +141,42 @@ std::string startTrouble() {
     return {};
 }
 
-void reportStart() {
-    std::printf("start point: %s", position(spawnX, spawnY).c_str());
+void reportStart(Report& report) {
+    report.say("start point: %s", position(spawnX, spawnY).c_str());
+    Json start = {{"x", spawnX}, {"y", spawnY}};
     if (insideMap(spawnX, spawnY)) {
-        std::printf(", tile %s", describeCode(worldMap[size_t(spawnX)][size_t(spawnY)]).c_str());
+        std::string tile = describeCode(worldMap[size_t(spawnX)][size_t(spawnY)]);
+        report.say(", tile %s", tile.c_str());
+        start["tile"] = tile;
     }
     std::string trouble = startTrouble();
-    std::printf("%s%s\n", trouble.empty() ? "" : " -- ", trouble.c_str());
+    report.say("%s%s\n", trouble.empty() ? "" : " -- ", trouble.c_str());
+    report.json["start"] = start;
 }
 
-void reportDrops(const RecordScan& scan, int tableSize) {
+Json dropsJson(const RecordScan& scan) {
+    return {{"present", scan.present},
+            {"recordsDropped", scan.dropped},
+            {"readAsZero", scan.numbers.zeros.json()}};
+}
+
+void reportDrops(Report& report, const RecordScan& scan, int tableSize) {
     if (scan.dropped > 0) {
-        std::printf("  records past %d, dropped: %lld\n", tableSize, (long long)scan.dropped);
+        report.say("  records past %d, dropped: %lld\n", tableSize, (long long)scan.dropped);
     }
-    printFindings("names longer than 24 characters, cut", scan.cutNames);
-    printFindings("numbers read as 0", scan.zeros);
-    bool clean = scan.dropped == 0 && scan.cutNames.total == 0 && scan.zeros.total == 0;
+    report.list("names longer than 24 characters, cut", scan.cutNames);
+    report.list("numbers read as 0", scan.numbers.zeros);
+    bool clean = scan.dropped == 0 && scan.cutNames.total == 0 && scan.numbers.zeros.total == 0;
     if (clean && scan.present) {
-        std::printf("  nothing dropped, no number read as 0\n");
+        report.say("  nothing dropped, no number read as 0\n");
     }
 }
 
-void reportEnemies(const RecordScan& scan, const PictureReport& pictures) {
-    std::printf("enemyloc.txt%s\n", scan.present ? "" : ": missing");
-    std::printf("  enemies: %lld\n", (long long)std::min<int64_t>(scan.records, enemySlots));
-    reportDrops(scan, enemySlots);
+void reportEnemies(Report& report, const RecordScan& scan, const PictureReport& pictures) {
+    report.say("enemyloc.txt%s\n", scan.present ? "" : ": missing");
+    int64_t count = std::min<int64_t>(scan.records, enemySlots);
+    report.say("  enemies: %lld\n", (long long)count);
+    reportDrops(report, scan, enemySlots);
     std::map<int, int> perKind;
     Findings blocked, offMap, noKind, unseen;
     int kinds = int(pictures.kindHasPicture.size());
@@ -453,105 +198,194 @@ void reportEnemies(const RecordScan& scan, const PictureReport& pictures) {
             unseen.add(where + ": kind " + std::to_string(e.typeIndex));
         }
     }
-    std::printf("  kinds used:");
-    for (const auto& [kind, count] : perKind) {
-        std::printf(" %d (%d)", kind, count);
+    report.say("  kinds used:");
+    Json used = Json::object();
+    for (const auto& [kind, n] : perKind) {
+        report.say(" %d (%d)", kind, n);
+        used[std::to_string(kind)] = n;
     }
-    std::printf("%s\n", perKind.empty() ? " none" : "");
-    printFindings("on blocking cells", blocked);
-    printFindings("off the map", offMap);
-    printFindings("of a kind with no record (drawn as nothing)", noKind);
-    printFindings("of a kind without a picture (drawn as nothing)", unseen);
+    report.say("%s\n", perKind.empty() ? " none" : "");
+    report.list("on blocking cells", blocked);
+    report.list("off the map", offMap);
+    report.list("of a kind with no record (drawn as nothing)", noKind);
+    report.list("of a kind without a picture (drawn as nothing)", unseen);
+    Json json = dropsJson(scan);
+    json["enemies"] = count;
+    json["kindsUsed"] = used;
+    json["onBlockingCells"] = blocked.json();
+    json["offTheMap"] = offMap.json();
+    json["kindWithNoRecord"] = noKind.json();
+    json["kindWithoutPicture"] = unseen.json();
+    report.json["enemyloc"] = json;
 }
 
-void reportKinds(const RecordScan& scan, const PictureReport& pictures) {
-    std::printf("enemy.txt%s\n", scan.present ? "" : ": missing");
+void reportKinds(Report& report, const RecordScan& scan, const PictureReport& pictures) {
+    report.say("enemy.txt%s\n", scan.present ? "" : ": missing");
     int kinds = int(pictures.kindHasPicture.size());
+    Json list = Json::array();
     for (int k = 0; k < kinds; ++k) {
         const EnemyType& t = enemyTypes[k];
-        std::printf("  kind %d: \"%s\" %d,%d,%d,%d,%d%s\n", k, t.name, t.stats[0], t.stats[1],
-                    t.stats[2], t.stats[3], t.stats[4],
-                    pictures.kindHasPicture[size_t(k)] ? "" : " (no picture)");
+        report.say("  kind %d: \"%s\" %d,%d,%d,%d,%d%s\n", k, t.name, t.stats[0], t.stats[1],
+                   t.stats[2], t.stats[3], t.stats[4],
+                   pictures.kindHasPicture[size_t(k)] ? "" : " (no picture)");
+        list.push_back({{"name", t.name},
+                        {"numbers", t.stats},
+                        {"picture", bool(pictures.kindHasPicture[size_t(k)])}});
     }
-    reportDrops(scan, kindSlots);
+    reportDrops(report, scan, kindSlots);
+    Json json = dropsJson(scan);
+    json["kinds"] = list;
+    json["namesCut"] = scan.cutNames.json();
+    report.json["enemy"] = json;
 }
 
-void reportPictures(const PictureReport& pictures) {
-    std::printf("pictures%s\n", pictures.troubles.total == 0 ? ": all read" : "");
-    printFindings("missing or rejected", pictures.troubles);
-    printFindings("ground pictures with see-through pixels", pictures.seeThrough);
+void reportPictures(Report& report, const PictureReport& pictures) {
+    report.say("pictures%s\n", pictures.troubles.total == 0 ? ": all read" : "");
+    report.list("missing or rejected", pictures.troubles);
+    report.list("ground pictures with see-through pixels", pictures.seeThrough);
+    report.json["pictures"] = {{"missingOrRejected", pictures.troubles.json()},
+                               {"groundSeeThrough", pictures.seeThrough.json()}};
 }
 
-int unreadable(const std::string& why) {
-    std::printf("world-check: %s\n", why.c_str());
-    return exitUnreadable;
+void reportWarnings(Report& report) {
+    Json list = Json::array();
+    if (!report.warnings.empty()) {
+        report.say("warnings: %zu\n", report.warnings.size());
+    }
+    for (const Warning& w : report.warnings) {
+        report.say("  warning: %s\n", w.message.c_str());
+        report.list("where", w.where);
+        list.push_back({{"id", w.id}, {"message", w.message}, {"where", w.where.json()}});
+    }
+    report.json["warnings"] = list;
 }
 
-int check(const fs::path& folder) {
-    std::string why = unreadableBecause(folder);
-    if (!why.empty()) {
-        return unreadable(why);
-    }
-    ScratchWorkingFolder scratch(folder);
-    if (!scratch.ready()) {
-        return unreadable("cannot set up a working folder for " + folder.string());
-    }
+// The checks, run in a working directory whose data folder is the one to check.
+int checkHere(Report& report, const std::string& folderName) {
+    report.json["folder"] = folderName;
     if (!fileIsThere("data\\map.txt")) {
-        return unreadable("there is no map.txt in " + folder.string());
+        report.json["error"] = "there is no map.txt in " + folderName;
+        return exitUnreadable;
     }
     MapScan map = scanMap();
     RecordScan positions = scanEnemyPositions();
     RecordScan kinds = scanKinds();
     loadAsTheGame();
-    PictureReport pictures = checkPictures(kindRecordsLoaded(kinds));
-    std::printf("world-check: %s\n", folder.string().c_str());
-    reportStart();
-    reportMap(map);
-    reportEnemies(positions, pictures);
-    reportKinds(kinds, pictures);
-    reportPictures(pictures);
-    std::printf("reachable from the start point by steps and jumps: %lld cells\n",
-                (long long)countReachable());
+    PictureReport pictures = checkPictures(int(std::min<int64_t>(kinds.records, kindSlots)));
+    Reach reach(spawnX, spawnY, Moves::stepsAndJumps);
+
+    report.say("%s: %s\n", programName, folderName.c_str());
+    reportStart(report);
+    reportMap(report, map);
+    reportEnemies(report, positions, pictures);
+    reportKinds(report, kinds, pictures);
+    reportPictures(report, pictures);
+    report.say("reachable from the start point by steps and jumps: %lld cells\n",
+               (long long)reach.count());
+    report.json["reachable"] = reach.count();
+
+    warnAboutTheMap(report, reach, map);
+    warnAboutEnemiesAtTheStart(report);
+    warnAboutText(report, map, positions, kinds);
+    warnAboutPictures(report, pictures);
+    reportWarnings(report);
+
     std::string trouble = startTrouble();
-    std::printf("%s\n", trouble.empty() ? "playable" : ("not playable: " + trouble).c_str());
+    report.say("%s\n", trouble.empty() ? "playable" : ("not playable: " + trouble).c_str());
+    report.json["playable"] = trouble.empty();
+    if (!trouble.empty()) {
+        report.json["trouble"] = trouble;
+    }
     return trouble.empty() ? exitPlayable : exitNotPlayable;
 }
 
-// The folder the game itself would read: "data" in the working directory, in any letter case
-// (the exact spelling first, otherwise the smallest name, as the platform picks it).
-fs::path defaultFolder() {
-    std::error_code error;
-    fs::path best = "data";
-    bool found = false;
-    for (fs::directory_iterator it(".", error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        std::string lower = name;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-        std::error_code statusError;
-        if (lower != "data" || !it->is_directory(statusError)) {
-            continue;
+int checkFolder(Report& report, const fs::path& folder) {
+    std::string why = unreadableBecause(folder);
+    if (why.empty()) {
+        ScratchWorkingFolder scratch(folder);
+        if (scratch.ready()) {
+            return checkHere(report, folder.string());
         }
-        if (name == "data") {
-            return name;
-        }
-        if (!found || name < best.string()) {
-            best = name;
-            found = true;
-        }
+        why = "cannot set up a working folder for " + folder.string();
     }
-    return best;
+    report.json["folder"] = folder.string();
+    report.json["error"] = why;
+    return exitUnreadable;
+}
+
+// Without a folder named, the one the game itself would read from here, found as it finds it.
+int checkGamesFolder(Report& report) {
+    std::string map = platform::dataPath("data\\map.txt");
+    if (map.empty()) {
+        std::error_code error;
+        report.json["error"] =
+            "there is no data folder with a map.txt in " + fs::current_path(error).string();
+        return exitUnreadable;
+    }
+    return checkHere(report, fs::path(map).parent_path().string());
+}
+
+void printUsage() {
+    std::printf(
+        "usage: %s [--all] [--json] [FOLDER]\n"
+        "Tells what the game will make of a data folder (FOLDER, or the game's own data folder\n"
+        "in the working directory), and warns of what the player will see that a maker may not\n"
+        "expect.\n"
+        "  --all      list every finding (otherwise the first 8 of each sort)\n"
+        "  --json     write the report as JSON, for tools\n"
+        "  --help     show this and exit\n"
+        "  --version  show the version and exit\n"
+        "exit status: 0 playable, 1 not playable, 2 the folder cannot be read or the command\n"
+        "line is wrong; warnings do not change it\n",
+        programName);
+}
+
+int usageError(const std::string& problem) {
+    std::fprintf(stderr, "%s: %s (try --help)\n", programName, problem.c_str());
+    return exitUnreadable;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 ||
-        (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        std::printf(
-            "usage: world-check [FOLDER]   (FOLDER defaults to ./data)\n"
-            "exit status: 0 playable, 1 not playable, 2 the folder cannot be read\n");
-        return argc > 2 ? exitUnreadable : exitPlayable;
+    bool json = false;
+    bool optionsEnd = false;
+    std::optional<fs::path> folder;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+            printUsage();
+            return 0;
+        }
+        if (!optionsEnd && arg == "--version") {
+            std::printf("%s %s\n", programName, programVersion);
+            return 0;
+        }
+        if (!optionsEnd && arg == "--all") {
+            keptAtMost = std::numeric_limits<size_t>::max();
+        } else if (!optionsEnd && arg == "--json") {
+            json = true;
+        } else if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option " + arg);
+        } else if (folder) {
+            return usageError("one folder at most");
+        } else {
+            folder = arg;
+        }
     }
-    return check(argc == 2 ? fs::path(argv[1]) : defaultFolder());
+    Report report;
+    int status = folder ? checkFolder(report, *folder) : checkGamesFolder(report);
+    report.json["status"] = status;
+    if (json) {
+        Json out = {{"program", programName}, {"version", programVersion}};
+        out.update(report.json);
+        std::printf("%s\n", out.dump(2).c_str());
+    } else if (status == exitUnreadable) {
+        std::printf("%s: %s\n", programName, report.json["error"].get<std::string>().c_str());
+    } else {
+        std::fputs(report.text.c_str(), stdout);
+    }
+    return status;
 }

@@ -39,6 +39,16 @@ public:
 
     // Forgets the character a number read left waiting.
     void dropWaiting() { waiting_ = -1; }
+    // Text after a number on its line would wait for a number read that may never come, and the
+    // end test would never see the end: drops it and the rest of its line. True when there was.
+    bool dropRestOfLine() {
+        if (!hasWaiting()) {
+            return false;
+        }
+        dropWaiting();
+        readLine(nullptr, 0);
+        return true;
+    }
     bool hasWaiting() const { return waiting_ >= 0; }
 
 private:

@@ -11,15 +11,6 @@
 
 namespace {
 
-// Text after the start point's second number, on its line, would wait for a number read that
-// the map never makes, and the end test would never see the end: that text is dropped.
-void skipRestOfStartLine(DataReader& reader) {
-    if (reader.hasWaiting()) {
-        reader.dropWaiting();
-        reader.readLine(nullptr, 0);
-    }
-}
-
 // worldMap is indexed by column first, so a row stored on its own would touch a thousand cache
 // lines; rows are read a block at a time and stored column by column. Eight rows make one
 // 16-byte run per column, which measured faster than blocks of 4, 16, 32 or 64 rows.
@@ -89,7 +80,7 @@ void loadMap() {
         spawnY = reader.readNumber();
         playerX = spawnX;
         playerY = spawnY;
-        skipRestOfStartLine(reader);
+        reader.dropRestOfLine();  // text after the start point is not read
         readMapRows(reader);
     }
     readEnemyPositions();

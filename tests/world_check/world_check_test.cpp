@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -31,9 +34,10 @@ std::string shellQuoted(const fs::path& path) {
     return quoted + "'";
 }
 
-Outcome run(const std::string& command) {
+// Runs a shell command and keeps what it writes: both streams, unless `streams` says otherwise.
+Outcome run(const std::string& command, const std::string& streams = " 2>&1") {
     Outcome result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((command + streams).c_str(), "r");
     if (!pipe) {
         return result;
     }
@@ -46,8 +50,8 @@ Outcome run(const std::string& command) {
     return result;
 }
 
-Outcome checkFolder(const fs::path& folder) {
-    return run(shellQuoted(WORLD_CHECK) + " " + shellQuoted(folder));
+Outcome checkFolder(const fs::path& folder, const std::string& options = "") {
+    return run(shellQuoted(WORLD_CHECK) + " " + options + shellQuoted(folder));
 }
 
 std::string readFile(const fs::path& path) {
@@ -224,8 +228,10 @@ TEST(WorldCheckPictures, NamesEachMissingOrRejectedPictureWithItsReason) {
     EXPECT_TRUE(has(r, "kind 1: \"Bat\" 6,7,8,9,10 (no picture)")) << r.output;
     EXPECT_TRUE(has(r, "of a kind without a picture (drawn as nothing): 1\n    enemy 0 at 8,2"))
         << r.output;
-    // The left half was filled; the right half stays key colour and shows the last frame.
-    EXPECT_TRUE(has(r, "t0.bmp: 512 pixels of the key colour")) << r.output;
+    // The left half was filled; the right half is see-through for want of columns, said so.
+    EXPECT_TRUE(has(r, "t0.bmp is 16 × 32: 16 columns on the right are left see-through"))
+        << r.output;
+    EXPECT_FALSE(has(r, "ground pictures with see-through pixels")) << r.output;
 }
 
 TEST(WorldCheckDrops, RowsCharactersRecordsAndNamesPastTheTables) {
@@ -289,6 +295,308 @@ TEST(WorldCheckEnemies, ListsEnemiesOnBlockingCellsOffTheMapAndOfNoKind) {
         << r.output;
 }
 
+// A world that draws everything the player can see: one open cell at the start, walled in all
+// round, and an enemy out of view. Each case changes one thing in it.
+struct QuietWorld {
+    std::vector<std::string> rows = std::vector<std::string>(13, std::string(40, '9'));
+    std::string start = "10,6";
+    std::string beforeMap;  // bytes the map file starts with
+    bool utf16 = false;
+    std::string positions = "35,6,0\n";
+    std::string kinds = "Slime\n1,2,3,4,5\n";
+    std::map<std::string, bmptest::Bytes> pictures;  // in place of the solid ones
+
+    QuietWorld() { rows[6][10] = rows[6][35] = '0'; }
+
+    void writeInto(const WorldFolder& world) const {
+        std::string map = start + "\n";
+        for (const std::string& row : rows) {
+            map += row + "\n";
+        }
+        if (utf16) {
+            std::string wide = "\xFF\xFE";
+            for (char c : map) {
+                wide += std::string{c, '\0'};
+            }
+            map = wide;
+        }
+        world.file("map.txt", beforeMap + map);
+        world.file("enemyloc.txt", positions);
+        world.file("enemy.txt", kinds);
+        world.allPictures(1);
+        for (const auto& [name, bytes] : pictures) {
+            world.picture(name, bytes);
+        }
+    }
+};
+
+bmptest::Bytes bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+bmptest::Bytes pictureOf(int width, int height, int depth, const std::vector<uint32_t>& values) {
+    bmptest::BmpForm form;
+    form.width = width;
+    form.height = height;
+    form.depth = depth;
+    return bmptest::bmpFile(form, values);
+}
+
+struct WarningCase {
+    const char* what;
+    std::function<void(QuietWorld&)> change;
+    int status;  // what the start point alone decides
+    std::vector<std::string> says;
+    std::vector<std::string> doesNotSay = {};
+};
+
+const std::vector<WarningCase>& warningCases() {
+    static const std::vector<WarningCase> cases = {
+        {"nothing to warn of", [](QuietWorld&) {}, 0, {"\nplayable\n"}, {"warning"}},
+        {"start on an empty cell",
+         [](QuietWorld& w) { w.rows[6].resize(10); },
+         0,
+         {"warning: the start point 10,6 is an empty cell: nothing is drawn under the player"}},
+        {"reachable empty cell",
+         [](QuietWorld& w) { w.rows[6][11] = '\0'; },
+         0,
+         {"warning: empty cells the player can reach: nothing is drawn on them", "    11,6\n"}},
+        {"short line in view",
+         [](QuietWorld& w) { w.rows[0].resize(15); },
+         0,
+         {"warning: rows where the view from a reachable cell shows cells that nothing is drawn",
+          "row 0: 6 cells from column 15 to 20 (its line has 15 characters)\n"}},
+        {"rows missing in view",
+         [](QuietWorld& w) { w.rows.resize(10); },
+         0,
+         {"row 10: 21 cells from column 0 to 20 (the file has no line for this row)\n",
+          "row 12: 21 cells"},
+         {"row 13:"}},
+        {"view past the bottom of the map",
+         [](QuietWorld& w) {
+             w.rows.assign(1000, std::string(40, '9'));
+             w.rows[995][10] = '0';
+             w.start = "10,995";
+         },
+         0,
+         {"row 1000: 21 cells from column 0 to 20 (below the map's last row)\n", "row 1001:"},
+         {"row 999:", "row 1002:"}},
+        {"enemy on the start point",
+         [](QuietWorld& w) { w.positions = "10,6,0\n"; },
+         0,
+         {"warning: enemies on the start point: the player is killed on the first frame",
+          "    enemy 0 at 10,6\n"},
+         {"can walk onto it"}},
+        {"enemy that walks to the start point",
+         [](QuietWorld& w) {
+             w.rows[6][11] = w.rows[6][12] = '0';
+             w.positions = "12,6,0\n";
+         },
+         0,
+         {"warning: enemies in view of the start point that can walk onto it", "enemy 0 at 12,6"}},
+        {"enemy walled off from the start point",
+         [](QuietWorld& w) {
+             w.rows[6][12] = '0';
+             w.positions = "12,6,0\n";
+         },
+         0,
+         {"\nplayable\n"},
+         {"can walk onto it"}},
+        {"enemy out of view of the start point",
+         [](QuietWorld& w) {
+             std::fill(w.rows[6].begin() + 10, w.rows[6].begin() + 30, '0');
+             w.positions = "25,6,0\n";
+         },
+         0,
+         {"\nplayable\n"},
+         {"can walk onto it"}},
+        {"picture larger than 32 x 32",
+         [](QuietWorld& w) {
+             w.pictures["t0.bmp"] = pictureOf(48, 40, 24, std::vector<uint32_t>(48 * 40, 0x406080));
+         },
+         0,
+         {"warning: pictures that are not 32 × 32",
+          "t0.bmp is 48 × 40: 16 columns on the right are cut off; 8 rows at the bottom are cut "
+          "off\n"}},
+        {"picture file cut short",
+         [](QuietWorld& w) {
+             bmptest::Bytes cut = solidBmp(0x406080);
+             cut.resize(cut.size() - 10 * 32 * 3);
+             w.pictures["t1.bmp"] = cut;
+         },
+         0,
+         {"warning: pictures whose pixel data ends early",
+          "t1.bmp: 320 pixels are left see-through, as the file ends before them (the top rows)"},
+         {"pixels of the key colour"}},
+        {"32-bit picture see-through by alpha",
+         [](QuietWorld& w) {
+             std::vector<uint32_t> values(32 * 32, 0xFF804020);
+             std::fill(values.begin(), values.begin() + 512, 0x00000000);
+             w.pictures["0.bmp"] = pictureOf(32, 32, 32, values);
+         },
+         0,
+         {"warning: 32-bit pictures that use alpha for see-through pixels",
+          "0.bmp (kind 0, \"Slime\"): 512 pixels see-through by their alpha only"}},
+        {"pink fringe round a figure",
+         [](QuietWorld& w) {
+             std::vector<uint32_t> values(32 * 32, 0xFF00FF);
+             std::fill(values.begin() + 16 * 32, values.end(), 0x804020);
+             values[8 * 32 + 3] = 0xFA0AF5;
+             values[8 * 32 + 4] = 0xF014F0;
+             w.pictures["guy.bmp"] = pictureOf(32, 32, 24, values);
+         },
+         0,
+         {"warning: pixels near the key colour but not exactly it", "draw without antialiasing",
+          "guy.bmp (the player): 2 pixels, the first at 3,8 (250, 10, 245)"}},
+        {"a PNG named .bmp",
+         [](QuietWorld& w) { w.pictures["t2.bmp"] = bytesOf("\x89PNG\r\n\x1a\n0000"); },
+         0,
+         {"t2.bmp: a PNG file named .bmp, which the game does not read; convert it",
+          "BMP3:t2.bmp"}},
+        {"a JPEG named .bmp",
+         [](QuietWorld& w) { w.pictures["t2.bmp"] = bytesOf("\xFF\xD8\xFF\xE0 0000"); },
+         0,
+         {"t2.bmp: a JPEG file named .bmp"}},
+        {"a GIF named .bmp",
+         [](QuietWorld& w) { w.pictures["t2.bmp"] = bytesOf("GIF89a 0000"); },
+         0,
+         {"t2.bmp: a GIF file named .bmp"}},
+        {"JPEG and PNG compression",
+         [](QuietWorld& w) {
+             bmptest::Bytes jpeg = solidBmp(0x406080), png = solidBmp(0x406080);
+             bmptest::putU32(jpeg, 30, 4);
+             bmptest::putU32(png, 30, 5);
+             w.pictures["t3.bmp"] = jpeg;
+             w.pictures["t4.bmp"] = png;
+         },
+         0,
+         {"t3.bmp: rejected: compression 4 (JPEG data inside a BMP)",
+          "t4.bmp: rejected: compression 5 (PNG data inside a BMP)"}},
+        {"map saved as UTF-16",
+         [](QuietWorld& w) { w.utf16 = true; },
+         0,
+         {"warning: text files saved in a form the game does not read as written",
+          "map.txt: saved as UTF-16 (little-endian, with a byte-order mark)"}},
+        {"map with a UTF-8 byte-order mark",
+         [](QuietWorld& w) { w.beforeMap = "\xEF\xBB\xBF"; },
+         1,
+         {"map.txt: starts with a UTF-8 byte-order mark (bytes 239, 187, 191), which the game "
+          "reads as text: the start point's column reads as 0",
+          "not playable: the start point is on \"9\", which blocks"}},
+        {"blank line in enemy.txt",
+         [](QuietWorld& w) { w.kinds = "Slime\n1,2,3,4,5\n\nBat\n6,7,8,9,10\n"; },
+         0,
+         {"warning: blank lines in enemy.txt where a kind's name belongs",
+          "record 1 (kind 1): its name line is blank"}},
+        {"text after a number",
+         [](QuietWorld& w) { w.positions = "35,6;2,0\n"; },
+         0,
+         {"warning: numbers followed by text that the reader drops",
+          "enemyloc.txt record 0 row: \"6;2\" reads as 6, \";2\" dropped"}},
+        {"zeros and fractions are not dropped text",
+         [](QuietWorld& w) { w.positions = "35,6.0,-0\n"; },
+         0,
+         {"\nplayable\n"},
+         {"\" dropped", "warning"}},
+    };
+    return cases;
+}
+
+TEST(WorldCheckWarnings, EachSaysWhatThePlayerWillSeeAndLeavesTheStatusAlone) {
+    for (const WarningCase& c : warningCases()) {
+        SCOPED_TRACE(c.what);
+        QuietWorld quiet;
+        c.change(quiet);
+        WorldFolder world;
+        quiet.writeInto(world);
+        Outcome r = checkFolder(world.path());
+        EXPECT_EQ(r.status, c.status) << r.output;
+        for (const std::string& text : c.says) {
+            EXPECT_TRUE(has(r, text)) << "missing: " << text << "\n" << r.output;
+        }
+        for (const std::string& text : c.doesNotSay) {
+            EXPECT_FALSE(has(r, text)) << "unexpected: " << text << "\n" << r.output;
+        }
+    }
+}
+
+// Twelve empty cells in a row, all reachable from the start.
+QuietWorld twelveEmptyCells() {
+    QuietWorld quiet;
+    std::fill(quiet.rows[6].begin() + 11, quiet.rows[6].begin() + 23, '\0');
+    return quiet;
+}
+
+TEST(WorldCheckLists, AllListsEveryFindingInPlaceOfTheFirstEight) {
+    WorldFolder world;
+    twelveEmptyCells().writeInto(world);
+    Outcome some = checkFolder(world.path());
+    Outcome all = checkFolder(world.path(), "--all ");
+    EXPECT_EQ(some.status, 0) << some.output;
+    EXPECT_EQ(all.status, 0) << all.output;
+    EXPECT_TRUE(has(some, "    18,6\n    ... and 4 more (--all lists them all)\n")) << some.output;
+    EXPECT_FALSE(has(some, "    19,6\n")) << some.output;
+    EXPECT_TRUE(has(all, "    21,6\n    22,6\n")) << all.output;
+    EXPECT_FALSE(has(all, "more (--all")) << all.output;
+}
+
+TEST(WorldCheckJson, CarriesTheStatusTheStartAndEveryWarningForTools) {
+    WorldFolder world;
+    QuietWorld quiet = twelveEmptyCells();
+    quiet.positions = "10,6,0\n";
+    quiet.writeInto(world);
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "--all" : "first eight");
+        Outcome r = checkFolder(world.path(), all ? "--json --all " : "--json ");
+        ASSERT_EQ(r.status, 0) << r.output;
+        nlohmann::json report = nlohmann::json::parse(r.output);
+        EXPECT_EQ(report["program"], "tilewalker-check");
+        EXPECT_EQ(report["status"], 0);
+        EXPECT_EQ(report["playable"], true);
+        EXPECT_EQ(report["start"]["x"], 10);
+        EXPECT_EQ(report["start"]["y"], 6);
+        EXPECT_EQ(report["reachable"], 13);
+        EXPECT_EQ(report["enemyloc"]["enemies"], 1);
+        std::map<std::string, nlohmann::json> byId;
+        for (const nlohmann::json& w : report["warnings"]) {
+            byId[w["id"]] = w;
+        }
+        ASSERT_EQ(byId.count("reachable-empty-cells"), 1u) << r.output;
+        const nlohmann::json& empty = byId["reachable-empty-cells"]["where"];
+        EXPECT_EQ(empty["count"], 12);
+        ASSERT_EQ(empty["items"].size(), all ? 12u : 8u);
+        EXPECT_EQ(empty["items"][0], "11,6");
+        ASSERT_EQ(byId.count("enemy-on-start"), 1u) << r.output;
+        EXPECT_EQ(byId["enemy-on-start"]["where"]["items"][0], "enemy 0 at 10,6");
+    }
+
+    Outcome missing = checkFolder(world.root() / "nowhere", "--json ");
+    EXPECT_EQ(missing.status, 2);
+    nlohmann::json report = nlohmann::json::parse(missing.output);
+    EXPECT_EQ(report["status"], 2);
+    EXPECT_NE(report["error"].get<std::string>().find("there is no folder"), std::string::npos);
+}
+
+TEST(WorldCheckCommandLine, HelpAndVersionOnStandardOutputAndOneLineForAMistake) {
+    const std::string program = shellQuoted(WORLD_CHECK);
+    Outcome help = run(program + " --help", " 2>/dev/null");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(has(help, "usage: tilewalker-check [--all] [--json] [FOLDER]")) << help.output;
+    EXPECT_TRUE(has(help, "exit status: 0 playable, 1 not playable, 2 ")) << help.output;
+
+    Outcome version = run(program + " --version", " 2>/dev/null");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("tilewalker-check ", 0), 0u) << version.output;
+
+    for (const char* mistake : {"--bogus", "-x", "one two"}) {
+        SCOPED_TRACE(mistake);
+        Outcome out = run(program + " " + mistake, " 2>/dev/null");
+        Outcome err = run(program + " " + mistake, " 2>&1 >/dev/null");
+        EXPECT_EQ(out.status, 2);
+        EXPECT_EQ(out.output, "");
+        EXPECT_EQ(std::count(err.output.begin(), err.output.end(), '\n'), 1) << err.output;
+        EXPECT_EQ(err.output.rfind("tilewalker-check: ", 0), 0u) << err.output;
+    }
+}
+
 TEST(ShippedWorld, WorldCheckFindsItPlayableWithNothingDropped) {
     Outcome r = checkFolder(SHIPPED_DATA);
     EXPECT_EQ(r.status, 0) << r.output;
@@ -298,6 +606,7 @@ TEST(ShippedWorld, WorldCheckFindsItPlayableWithNothingDropped) {
     EXPECT_FALSE(has(r, "reads as 0")) << r.output;
     EXPECT_FALSE(has(r, "on blocking cells")) << r.output;
     EXPECT_FALSE(has(r, "see-through")) << r.output;
+    EXPECT_FALSE(has(r, "warning")) << r.output;
 }
 
 TEST(ShippedWorld, TheGeneratorWritesItAgainByteForByte) {

@@ -1,0 +1,216 @@
+// The three text files, read with the game's own reader: numbers that read as 0 or lose text
+// after them, names cut or blank, lines and rows dropped, and how each file was saved.
+#include "check.h"
+#include "world/data_reader.h"
+
+namespace worldcheck {
+
+namespace {
+
+// True for a token that converts to 0 without spelling a zero: a word, an empty field, "0.4".
+bool readsAsStrayZero(std::string_view token, int32_t value) {
+    if (value != 0) {
+        return false;
+    }
+    size_t i = (!token.empty() && (token[0] == '+' || token[0] == '-')) ? 1 : 0;
+    size_t zeros = 0, dots = 0;
+    for (; i < token.size(); ++i) {
+        if (token[i] == '0') {
+            ++zeros;
+        } else if (token[i] == '.' && dots == 0) {
+            ++dots;
+        } else {
+            return true;
+        }
+    }
+    return zeros == 0;
+}
+
+// The end of a token that the reader drops: the part after the shortest beginning that already
+// converts, as every longer beginning does, to the token's number ("5;12" keeps "5"). Digits
+// and dots are not counted as dropped: "2.50" is 2.50 to its writer, and to the reader.
+std::string_view droppedText(std::string_view token, int32_t value) {
+    // At least through the first digit: "" and "-" read as 0 too, yet "-0" drops nothing.
+    size_t firstDigit = std::min(token.find_first_of("0123456789"), token.size());
+    size_t kept = token.size();
+    while (kept > firstDigit + 1 && numberFromToken(token.substr(0, kept - 1)) == value) {
+        --kept;
+    }
+    std::string_view rest = token.substr(kept);
+    bool onlyDigits = std::all_of(rest.begin(), rest.end(),
+                                  [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+    return onlyDigits ? std::string_view() : rest;
+}
+
+std::string quoted(std::string_view token) {
+    return token.empty() ? "an empty field" : std::string("\"").append(token).append("\"");
+}
+
+// Reads one number as the loaders do, noting what the reader made of it.
+int32_t readNoted(DataReader& reader, const std::string& where, NumberFindings& notes) {
+    int32_t value = reader.readNumber();
+    std::string_view token = reader.lastToken();
+    if (readsAsStrayZero(token, value)) {
+        notes.zeros.add(where + ": " + quoted(token) + " reads as 0");
+    } else if (std::string_view rest = droppedText(token, value); !rest.empty()) {
+        notes.dropped.add(where + ": " + quoted(token) + " reads as " + std::to_string(value) +
+                          ", " + quoted(rest) + " dropped");
+    }
+    return value;
+}
+
+void scanMapRows(DataReader& reader, MapScan& scan) {
+    std::vector<char> line(longestLineRead);
+    while (!reader.atEnd()) {
+        size_t length = reader.readLine(line.data(), line.size());
+        if (length > scan.longest) {
+            scan.longest = length;
+            scan.longestRow = scan.rows;
+        }
+        if (scan.rows >= mapSize) {
+            ++scan.rowsDropped;
+        } else {
+            scan.lineLengths.push_back(length);
+            if (length > size_t(mapSize)) {
+                scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
+                                  std::to_string(length - mapSize) + " characters dropped");
+            }
+        }
+        ++scan.rows;
+    }
+}
+
+}  // namespace
+
+MapScan scanMap() {
+    MapScan scan;
+    scan.present = fileIsThere("data\\map.txt");
+    DataReader reader("data\\map.txt");
+    readNoted(reader, "start point column", scan.numbers);
+    readNoted(reader, "start point row", scan.numbers);
+    scan.startLineRest = reader.dropRestOfLine();  // as the map loader does
+    scanMapRows(reader, scan);
+    return scan;
+}
+
+RecordScan scanEnemyPositions() {
+    RecordScan scan;
+    scan.present = fileIsThere("data\\enemyloc.txt");
+    DataReader reader("data\\enemyloc.txt");
+    const char* fields[3] = {"column", "row", "kind"};
+    for (; !reader.atEnd(); ++scan.records) {
+        for (const char* field : fields) {
+            readNoted(reader, "record " + std::to_string(scan.records) + " " + field, scan.numbers);
+        }
+        scan.dropped += scan.records >= enemySlots ? 1 : 0;
+    }
+    return scan;
+}
+
+RecordScan scanKinds() {
+    RecordScan scan;
+    scan.present = fileIsThere("data\\enemy.txt");
+    DataReader reader("data\\enemy.txt");
+    std::vector<char> name(longestLineRead);
+    for (; !reader.atEnd(); ++scan.records) {
+        std::string record = "record " + std::to_string(scan.records);
+        size_t length = reader.readLine(name.data(), name.size());
+        if (length == 0) {
+            scan.blankNames.add(record + " (kind " + std::to_string(scan.records) +
+                                "): its name line is blank");
+        } else if (length > size_t(nameCapacity)) {
+            scan.cutNames.add(record + ": name of " + std::to_string(length) +
+                              " characters, kept \"" + std::string(name.data(), nameCapacity) +
+                              "\"");
+        }
+        for (int stat = 0; stat < 5; ++stat) {
+            readNoted(reader, record + " number " + std::to_string(stat + 1), scan.numbers);
+        }
+        scan.dropped += scan.records >= kindSlots ? 1 : 0;
+    }
+    return scan;
+}
+
+namespace {
+
+// What the first bytes of a text file say about how it was saved, when the game will not read
+// it as the maker wrote it; empty when it is plain text. `first` is what the first bytes spoil.
+std::string encodingTrouble(const std::string& gameName, const std::string& first) {
+    std::string path = platform::dataPath(gameName);
+    if (path.empty()) {
+        return {};
+    }
+    std::vector<unsigned char> bytes = fileBytes(path);
+    auto startsWith = [&](std::initializer_list<unsigned char> mark) {
+        return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
+    };
+    const std::string utf16 =
+        ": every other byte is 0, so the numbers read as 0 and the lines hold zero bytes";
+    if (startsWith({0xFF, 0xFE})) {
+        return "saved as UTF-16 (little-endian, with a byte-order mark)" + utf16;
+    }
+    if (startsWith({0xFE, 0xFF})) {
+        return "saved as UTF-16 (big-endian, with a byte-order mark)" + utf16;
+    }
+    size_t sample = std::min<size_t>(bytes.size(), 4096);
+    size_t zeros = size_t(std::count(bytes.begin(), bytes.begin() + ptrdiff_t(sample), 0));
+    if (sample >= 4 && zeros * 4 >= sample) {
+        return "saved as UTF-16 (no byte-order mark)" + utf16;
+    }
+    if (startsWith({0xEF, 0xBB, 0xBF})) {
+        return "starts with a UTF-8 byte-order mark (bytes 239, 187, 191), which the game reads "
+               "as text: " +
+               first;
+    }
+    return {};
+}
+
+}  // namespace
+
+void warnAboutText(Report& report, const MapScan& map, const RecordScan& positions,
+                   const RecordScan& kinds) {
+    Findings encodings;
+    const std::pair<const char*, const char*> files[] = {
+        {"map.txt", "the start point's column reads as 0"},
+        {"enemyloc.txt", "the first enemy's column reads as 0"},
+        {"enemy.txt", "the first kind's name starts with 3 stray bytes"},
+    };
+    for (const auto& [name, first] : files) {
+        std::string trouble = encodingTrouble(std::string("data\\") + name, first);
+        if (!trouble.empty()) {
+            encodings.add(std::string(name) + ": " + trouble);
+        }
+    }
+    if (encodings.total > 0) {
+        report.warn("text-encoding",
+                    "text files saved in a form the game does not read as written: it reads "
+                    "plain bytes; save them as plain text (ASCII, or UTF-8 without a byte-order "
+                    "mark)",
+                    encodings);
+    }
+    if (kinds.blankNames.total > 0) {
+        report.warn("blank-kind-lines",
+                    "blank lines in enemy.txt where a kind's name belongs: the name is empty and "
+                    "the line after it is read as its numbers, so this kind and every later one "
+                    "shift (names, numbers and pictures no longer match); remove the blank lines",
+                    kinds.blankNames);
+    }
+    Findings dropped;
+    for (const auto& [file, notes] : {std::pair{"map.txt", &map.numbers.dropped},
+                                      {"enemyloc.txt", &positions.numbers.dropped},
+                                      {"enemy.txt", &kinds.numbers.dropped}}) {
+        for (const std::string& item : notes->items) {
+            dropped.add(std::string(file) + " " + item);
+        }
+        dropped.total += notes->total - notes->items.size();
+    }
+    if (dropped.total > 0) {
+        report.warn("text-after-number",
+                    "numbers followed by text that the reader drops (\"5;12\" reads as 5 and "
+                    "\";12\" is lost, so the next number comes from what follows); separate "
+                    "numbers with commas, spaces or line ends",
+                    dropped);
+    }
+}
+
+}  // namespace worldcheck
