@@ -1,7 +1,6 @@
 // tilewalker-check: tells a world maker what the game will make of a data folder, and what the
 // player will see. It reads the folder through the game's own loaders and rules, as text for
 // people or as JSON for tools.
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -17,6 +16,7 @@
 #include "world/reach.h"
 #include "world/world.h"
 #include "world_check/check.h"
+#include "world_folder.h"
 
 namespace fs = std::filesystem;
 using namespace worldcheck;
@@ -32,51 +32,6 @@ constexpr int exitPlayable = 0;
 constexpr int exitNotPlayable = 1;
 constexpr int exitUnreadable = 2;  // also a command line that cannot be followed
 
-// The game reads "data\..." from its working directory, so a named folder is checked from a
-// scratch folder in which "data" is a link to it.
-class ScratchWorkingFolder {
-public:
-    explicit ScratchWorkingFolder(const fs::path& dataFolder) {
-        std::error_code error;
-        previous_ = fs::current_path(error);
-        fs::path target = fs::absolute(dataFolder, error);
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        for (int attempt = 0; attempt < 100 && scratch_.empty(); ++attempt) {
-            fs::path candidate =
-                fs::temp_directory_path(error) /
-                ("tilewalker-check-" + std::to_string(stamp) + "-" + std::to_string(attempt));
-            if (fs::create_directory(candidate, error)) {
-                scratch_ = candidate;
-            }
-        }
-        if (scratch_.empty()) {
-            return;
-        }
-        fs::create_directory_symlink(target, scratch_ / "data", error);
-        if (!error) {
-            fs::current_path(scratch_, error);
-            ready_ = !error;
-        }
-    }
-    ~ScratchWorkingFolder() {
-        std::error_code error;
-        fs::current_path(previous_, error);
-        if (!scratch_.empty()) {
-            fs::remove(scratch_ / "data", error);
-            fs::remove(scratch_, error);
-        }
-    }
-    ScratchWorkingFolder(const ScratchWorkingFolder&) = delete;
-    ScratchWorkingFolder& operator=(const ScratchWorkingFolder&) = delete;
-
-    bool ready() const { return ready_; }
-
-private:
-    fs::path previous_;
-    fs::path scratch_;
-    bool ready_ = false;
-};
-
 // Why the folder cannot be read at all, or an empty text when it can.
 std::string unreadableBecause(const fs::path& folder) {
     std::error_code error;
@@ -87,13 +42,6 @@ std::string unreadableBecause(const fs::path& folder) {
         return folder.string() + " is not a folder";
     }
     return {};
-}
-
-void loadAsTheGame() {
-    resetWorld();
-    platform::resetPlatform();
-    platform::openScreen();
-    loadWorld();
 }
 
 void reportMap(Report& report, const MapScan& scan) {
@@ -270,7 +218,7 @@ int checkHere(Report& report, const std::string& folderName) {
     MapScan map = scanMap();
     RecordScan positions = scanEnemyPositions();
     RecordScan kinds = scanKinds();
-    loadAsTheGame();
+    loadWorldAsTheGame();
     PictureReport pictures = checkPictures(int(std::min<int64_t>(kinds.records, kindSlots)));
     Reach reach(spawnX, spawnY, Moves::stepsAndJumps);
 
@@ -302,7 +250,7 @@ int checkHere(Report& report, const std::string& folderName) {
 int checkFolder(Report& report, const fs::path& folder) {
     std::string why = unreadableBecause(folder);
     if (why.empty()) {
-        ScratchWorkingFolder scratch(folder);
+        ScratchWorkingFolder scratch(folder, "tilewalker-check");
         if (scratch.ready()) {
             return checkHere(report, folder.string());
         }

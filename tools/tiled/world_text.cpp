@@ -2,7 +2,6 @@
 // plainest form those loaders read.
 #include "world_text.h"
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -12,54 +11,11 @@
 #include "world/loaders.h"
 #include "world/pictures.h"
 #include "world/world.h"
+#include "world_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The game reads "data\..." from its working directory: this folder stands in for one.
-class ScratchWorkingFolder {
-public:
-    explicit ScratchWorkingFolder(const fs::path& dataFolder) {
-        std::error_code error;
-        previous_ = fs::current_path(error);
-        fs::path target = fs::absolute(dataFolder, error);
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        for (int attempt = 0; attempt < 100 && scratch_.empty(); ++attempt) {
-            fs::path candidate =
-                fs::temp_directory_path(error) /
-                ("tilewalker-tiled-" + std::to_string(stamp) + "-" + std::to_string(attempt));
-            if (fs::create_directory(candidate, error)) {
-                scratch_ = candidate;
-            }
-        }
-        if (scratch_.empty()) {
-            return;
-        }
-        fs::create_directory_symlink(target, scratch_ / "data", error);
-        if (!error) {
-            fs::current_path(scratch_, error);
-            ready_ = !error;
-        }
-    }
-    ~ScratchWorkingFolder() {
-        std::error_code error;
-        fs::current_path(previous_, error);
-        if (!scratch_.empty()) {
-            fs::remove(scratch_ / "data", error);
-            fs::remove(scratch_, error);
-        }
-    }
-    ScratchWorkingFolder(const ScratchWorkingFolder&) = delete;
-    ScratchWorkingFolder& operator=(const ScratchWorkingFolder&) = delete;
-
-    bool ready() const { return ready_; }
-
-private:
-    fs::path previous_;
-    fs::path scratch_;
-    bool ready_ = false;
-};
 
 PicturePixels pixelsOf(Image image) {
     const platform::Pixel* pixels = platform::imagePixels(image);
@@ -140,16 +96,13 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
         error = "there is no folder " + folder.string();
         return std::nullopt;
     }
-    resetWorld();
-    platform::resetPlatform();
-    // Pictures need a screen; kind slots that received a picture are the kind records read.
-    platform::openScreen();
-    ScratchWorkingFolder scratch(folder);
+    ScratchWorkingFolder scratch(folder, "tilewalker-tiled");
     if (!scratch.ready()) {
         error = "cannot make a scratch folder to read " + folder.string() + " from";
         return std::nullopt;
     }
-    loadWorld();
+    // Kind slots that received a picture are the kind records read.
+    loadWorldAsTheGame();
 
     LoadedWorld loaded;
     size_t kinds = 0;
