@@ -40,8 +40,12 @@ constexpr const char* helpText =
 bool enterWorld(const std::string& world, std::string& why) {
     std::error_code error;
     fs::path folder = fs::canonical(world, error);
-    if (error || !fs::is_directory(folder, error)) {
+    if (error) {
         why = "no such folder";
+        return false;
+    }
+    if (!fs::is_directory(folder, error)) {
+        why = "not a folder";
         return false;
     }
     fs::path previous = fs::current_path(error);
