@@ -20,7 +20,7 @@ constexpr const char* helpText =
     "Usage: tilewalker [WORLD]\n"
     "       tilewalker --help | --version\n"
     "\n"
-    "Walks the world in WORLD: the folder that holds a data folder, or the data folder\n"
+    "Plays the world in WORLD: the folder that holds a data folder, or the data folder\n"
     "itself. Without WORLD, the world in the working directory's data folder.\n"
     "\n"
     "Keys:\n"
