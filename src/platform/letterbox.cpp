@@ -41,4 +41,15 @@ bool toScreenPixel(const Letterbox& box, int windowX, int windowY, int& x, int& 
     return true;
 }
 
+bool toScreenPixel(int unitWidth, int unitHeight, int pixelWidth, int pixelHeight, int windowX,
+                   int windowY, int& x, int& y) {
+    if (unitWidth <= 0 || unitHeight <= 0 || windowX < 0 || windowY < 0) {
+        return false;
+    }
+    int64_t pixelX = int64_t{windowX} * pixelWidth / unitWidth;
+    int64_t pixelY = int64_t{windowY} * pixelHeight / unitHeight;
+    return toScreenPixel(fitPicture(pixelWidth, pixelHeight), static_cast<int>(pixelX),
+                         static_cast<int>(pixelY), x, y);
+}
+
 }  // namespace platform

@@ -17,4 +17,10 @@ Letterbox fitPicture(int windowWidth, int windowHeight);
 // A window position as a pixel of the game's screen; false when it lies outside the picture.
 bool toScreenPixel(const Letterbox& box, int windowX, int windowY, int& x, int& y);
 
+// The same for a position in the window's own units when the picture is drawn on a
+// pixelWidth x pixelHeight backing of a unitWidth x unitHeight window: a high-DPI desktop gives
+// the window more pixels than units, and the picture fits the pixels.
+bool toScreenPixel(int unitWidth, int unitHeight, int pixelWidth, int pixelHeight, int windowX,
+                   int windowY, int& x, int& y);
+
 }  // namespace platform

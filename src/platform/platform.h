@@ -69,9 +69,9 @@ std::string readKey();  // empty when the queue is empty; byte 255 + code for ke
 MouseState readMouse();
 
 // Time.
-double clockSeconds();                // monotonic, high resolution
-void waitUntil(double deadline);      // returns once clockSeconds() >= deadline, without holding a core
-void pause(double seconds);           // a short rest between polls
+double clockSeconds();            // monotonic, high resolution
+void waitUntil(double deadline);  // returns once clockSeconds() >= deadline, without holding a core
+void pause(double seconds);       // a short rest between polls
 
 // Randomness: a 32-bit seed, outputs 0 to 32767.
 void seedRandom(int32_t seed);
@@ -80,6 +80,9 @@ int nextRandom();
 // Data files, named as the game names them ("data\\map.txt", "Data\\t0.bmp"): every such name
 // reaches the one data folder in the working directory, whatever the letter case.
 std::string dataPath(const std::string& name);  // empty when the name does not lie in that folder
+// The working directory's data folder as those names find it ("data", "Data"...); empty when
+// there is none.
+std::string dataFolder();
 
 // Reads a data file in text mode: CR LF comes out as LF, and a byte 26 ends the readable text.
 class TextFile {

@@ -222,6 +222,11 @@ std::string keyText(SDL_Keycode key, Uint16 modifiers) {
     return {};
 }
 
+bool togglesFullscreen(SDL_Keycode key, Uint16 modifiers) {
+    bool enter = key == SDLK_RETURN || key == SDLK_KP_ENTER;
+    return key == SDLK_F11 || (enter && (modifiers & KMOD_ALT));
+}
+
 int pcScanCode(SDL_Scancode code) { return lookUp(pcCodes, code, 0); }
 
 int gameButtons(Uint32 sdlButtons) {

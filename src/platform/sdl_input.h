@@ -12,6 +12,10 @@ namespace platform::window {
 // a key that types nothing, empty for a key the game has no text for (Shift alone, media keys).
 std::string keyText(SDL_Keycode key, Uint16 modifiers);
 
+// F11 and Alt+Enter switch between the window and full screen. The window side keeps them to
+// itself: no key text, no held key.
+bool togglesFullscreen(SDL_Keycode key, Uint16 modifiers);
+
 // The key's scan code in the classic PC set (Esc 1, Space 57, Up 72); 0 for none.
 int pcScanCode(SDL_Scancode code);
 

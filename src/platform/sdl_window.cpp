@@ -1,7 +1,5 @@
 // The window side of the platform: SDL's window and events stay on the program's main thread,
 // the game runs on a second one. Page 0 goes to SDL only when it changed or the window needs it.
-#include "platform/window.h"
-
 #include <SDL.h>
 
 #include <array>
@@ -14,14 +12,14 @@
 #include <thread>
 
 #include "platform/letterbox.h"
+#include "platform/sdl_icon.h"
 #include "platform/sdl_input.h"
+#include "platform/window.h"
 #include "platform/window_side.h"
 
 namespace platform {
 
 namespace {
-
-
 
 // The game thread asks for the window when it opens its screen; the main thread answers.
 struct Handshake {
@@ -166,6 +164,21 @@ std::string noDisplayReason() {
     return std::string("no display to show it on (cannot reach DISPLAY ") + display + ")";
 }
 
+// A window without its icon still plays: a failure here is not worth ending for.
+void setIcon(const Window& w) {
+    if (SDL_Surface* icon = window::createPlayerIcon()) {
+        SDL_SetWindowIcon(w.window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+// Desktop fullscreen keeps the desktop's own mode: the picture is letterboxed into it by the
+// same whole steps as into any window size.
+void toggleFullscreen(const Window& w) {
+    bool full = SDL_GetWindowFlags(w.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(w.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 // Empty on success, else why the window could not be opened.
 std::string openWindow(Window& w, const std::string& title) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -181,10 +194,12 @@ std::string openWindow(Window& w, const std::string& title) {
     }
     gameEndedEvent = paintEvent + 1;
     w.window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                screenWidth, screenHeight, SDL_WINDOW_RESIZABLE);
+                                screenWidth, screenHeight,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w.window) {
         return SDL_GetError();
     }
+    setIcon(w);
     // XRGB: the page's alpha byte is not for showing, and nothing is blended. SDL only reads
     // the page, and only under the page lock.
     w.page = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Pixel*>(pagePixels(0)), screenWidth,
@@ -241,12 +256,15 @@ void publishMouse(const Window& w, const Pointer& pointer) {
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(w.window, &width, &height);
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSizeInPixels(w.window, &pixelWidth, &pixelHeight);
     MouseState mouse;  // all -1: not active, or outside the picture
     int x = 0;
     int y = 0;
     bool overWindow = pointer.x >= 0 && pointer.y >= 0 && pointer.x < width && pointer.y < height;
     if (pointer.focused && pointer.inside && overWindow &&
-        toScreenPixel(fitPicture(width, height), pointer.x, pointer.y, x, y)) {
+        toScreenPixel(width, height, pixelWidth, pixelHeight, pointer.x, pointer.y, x, y)) {
         mouse = MouseState{x, y, window::gameButtons(pointer.buttons | pointer.heldBack)};
     }
     setMouse(mouse);
@@ -327,6 +345,12 @@ bool waitForEvent(const Pointer& pointer, SDL_Event& event) {
 void handleEvent(const SDL_Event& event, Window& w, Pointer& pointer, HeldKeys& keys) {
     switch (event.type) {
         case SDL_KEYDOWN: {
+            if (window::togglesFullscreen(event.key.keysym.sym, event.key.keysym.mod)) {
+                if (!event.key.repeat) {
+                    toggleFullscreen(w);
+                }
+                break;
+            }
             std::string text = window::keyText(event.key.keysym.sym, event.key.keysym.mod);
             if (!text.empty()) {
                 postKey(text);

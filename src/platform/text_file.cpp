@@ -108,20 +108,24 @@ size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length) {
 
 }  // namespace
 
+std::string dataFolder() {
+    auto isFolder = [](const fs::file_status& status) { return fs::is_directory(status); };
+    return findEntry(".", dataFolderName, isFolder).value_or(std::string());
+}
+
 std::string dataPath(const std::string& name) {
     std::optional<std::string> file = fileInDataFolder(name);
     if (!file) {
         return {};
     }
-    auto isFolder = [](const fs::file_status& status) { return fs::is_directory(status); };
-    std::optional<std::string> folder = findEntry(".", dataFolderName, isFolder);
-    if (!folder) {
+    std::string folder = dataFolder();
+    if (folder.empty()) {
         noteMissingDataFolder();
         return {};
     }
     auto isFile = [](const fs::file_status& status) { return fs::is_regular_file(status); };
-    std::optional<std::string> found = findEntry(*folder, *file, isFile);
-    return found ? (fs::path(*folder) / *found).string() : std::string();
+    std::optional<std::string> found = findEntry(folder, *file, isFile);
+    return found ? (fs::path(folder) / *found).string() : std::string();
 }
 
 TextFile::~TextFile() { close(); }

@@ -49,9 +49,12 @@ for tool in Xvfb xdotool import xwininfo od awk; do
     command -v "$tool" >/dev/null || fail "$tool is not installed"
 done
 
-# start_game PROGRAM FOLDER: runs it there, its standard error kept in $work/stderr.
+# start_game PROGRAM FOLDER [ARGUMENT...]: runs it there, its standard error kept in
+# $work/stderr.
 start_game() {
-    (cd "$2" && exec "$1") 2>"$work/stderr" >/dev/null &
+    local program="$1" folder="$2"
+    shift 2
+    (cd "$folder" && exec "$program" "$@") 2>"$work/stderr" >/dev/null &
     game_pid=$!
 }
 
@@ -345,8 +348,11 @@ scenario_signals() {
     done
 }
 
+source "$here/desktop.sh"
+
 case "$scenario" in
     play | title_without_data | resized | no_display | signals) "scenario_$scenario" ;;
+    command_line | world_argument | fullscreen | icon | package) "scenario_$scenario" ;;
     *) fail "no scenario named $scenario" ;;
 esac
 echo "PASS ($scenario)"

@@ -64,6 +64,21 @@ TEST(WindowKeys, TextsOfTypedAndUntypedKeys) {
     }
 }
 
+TEST(WindowKeys, OnlyF11AndAltEnterSwitchTheScreen) {
+    const std::pair<KeyCase, bool> cases[] = {
+        {{SDLK_F11, KMOD_NONE, ""}, true},      {{SDLK_F11, KMOD_LSHIFT, ""}, true},
+        {{SDLK_RETURN, KMOD_LALT, ""}, true},   {{SDLK_RETURN, KMOD_RALT, ""}, true},
+        {{SDLK_KP_ENTER, KMOD_LALT, ""}, true}, {{SDLK_RETURN, KMOD_NONE, ""}, false},
+        {{SDLK_RETURN, KMOD_LCTRL, ""}, false}, {{SDLK_F10, KMOD_NONE, ""}, false},
+        {{SDLK_F12, KMOD_NONE, ""}, false},     {{SDLK_F4, KMOD_LALT, ""}, false},
+        {{SDLK_SPACE, KMOD_LALT, ""}, false},   {{SDLK_LALT, KMOD_LALT, ""}, false},
+    };
+    for (const auto& [key, toggles] : cases) {
+        EXPECT_EQ(platform::window::togglesFullscreen(key.key, key.modifiers), toggles)
+            << SDL_GetKeyName(key.key) << " with modifiers " << key.modifiers;
+    }
+}
+
 TEST(WindowKeys, PcScanCodes) {
     const std::pair<SDL_Scancode, int> cases[] = {
         {SDL_SCANCODE_ESCAPE, 1},    {SDL_SCANCODE_1, 2},       {SDL_SCANCODE_0, 11},
@@ -141,6 +156,39 @@ TEST(WindowMouse, WindowPositionsMapBackToScreenPixels) {
     ASSERT_TRUE(toScreenPixel(fitPicture(320, 480), 319, 359, x, y));
     EXPECT_EQ(x, 638);
     EXPECT_EQ(y, 478);
+}
+
+// A high-DPI window: the pointer comes in the window's units, the picture fits its pixels.
+TEST(WindowMouse, UnitsOfAHighDpiWindowMapThroughItsPixels) {
+    struct Case {
+        int unitWidth, unitHeight, pixelWidth, pixelHeight, windowX, windowY;
+        bool inside;
+        int x, y;
+    };
+    const Case cases[] = {
+        {640, 480, 640, 480, 50, 104, true, 50, 104},
+        {640, 480, 1280, 960, 25, 52, true, 25, 52},  // twice the pixels, all of them picture
+        {640, 480, 1280, 960, 639, 479, true, 639, 479},
+        {1000, 800, 2000, 1600, 180, 160, true, 106,
+         80},                                          // the pixels fit 3 whole steps, at (40, 80)
+        {1000, 800, 2000, 1600, 19, 80, false, 0, 0},  // left of the picture's 40 pixels
+        {700, 500, 1400, 1000, 30, 10, true, 0, 0},    // the 1400 x 1000 bars, in units
+        {700, 500, 1400, 1000, 80, 114, true, 50, 104},
+        {700, 500, 1400, 1000, 29, 250, false, 0, 0},
+        {0, 0, 0, 0, 0, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int x = -7;
+        int y = -7;
+        bool inside = toScreenPixel(c.unitWidth, c.unitHeight, c.pixelWidth, c.pixelHeight,
+                                    c.windowX, c.windowY, x, y);
+        EXPECT_EQ(inside, c.inside)
+            << c.pixelWidth << " pixels, " << c.windowX << ", " << c.windowY;
+        if (c.inside && inside) {
+            EXPECT_EQ(x, c.x) << c.pixelWidth << " pixels, " << c.windowX << ", " << c.windowY;
+            EXPECT_EQ(y, c.y) << c.pixelWidth << " pixels, " << c.windowX << ", " << c.windowY;
+        }
+    }
 }
 
 }  // namespace
