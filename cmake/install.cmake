@@ -2,20 +2,21 @@
 # the program, the shipped world, the menu entry, the icons and the manual page.
 include(GNUInstallDirs)
 
-# A game's program goes in games/ (/usr/games, /usr/local/games), as Debian's policy has it;
-# the tools for world makers are not games and go in bin/.
+# A game's programs go in games/ (/usr/games, /usr/local/games), as Debian's policy has it; the
+# tools for the game's world makers go with it.
 set(GAMES_INSTALL_DIR games CACHE STRING "Where the game's program goes, under the prefix")
 set(WORLD_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/tilewalker)
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PACKAGING_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS tilewalker RUNTIME DESTINATION ${GAMES_INSTALL_DIR})
-if(TARGET tilewalker-check)
-    install(TARGETS tilewalker-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
-if(TARGET tilewalker-tiled)
-    install(TARGETS tilewalker-tiled RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+set(MANUAL_PAGES ${PACKAGING_BUILD_DIR}/tilewalker.6)
+foreach(tool tilewalker-check tilewalker-tiled)
+    if(TARGET ${tool})
+        install(TARGETS ${tool} RUNTIME DESTINATION ${GAMES_INSTALL_DIR})
+        list(APPEND MANUAL_PAGES ${PACKAGING_DIR}/${tool}.6)
+    endif()
+endforeach()
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data DESTINATION ${WORLD_INSTALL_DIR})
 
@@ -33,7 +34,7 @@ install(CODE "
     configure_file(${PACKAGING_DIR}/tilewalker.desktop.in
         ${PACKAGING_BUILD_DIR}/tilewalker.desktop @ONLY)
     configure_file(${PACKAGING_DIR}/tilewalker.6.in ${PACKAGING_BUILD_DIR}/tilewalker.6 @ONLY)
-    foreach(source ${PACKAGING_BUILD_DIR}/tilewalker.6 ${PACKAGING_DIR}/changelog)
+    foreach(source ${MANUAL_PAGES} ${PACKAGING_DIR}/changelog)
         get_filename_component(name \${source} NAME)
         execute_process(COMMAND ${GZIP} -9 -n -c INPUT_FILE \${source}
             OUTPUT_FILE ${PACKAGING_BUILD_DIR}/\${name}.gz COMMAND_ERROR_IS_FATAL ANY)
@@ -41,7 +42,10 @@ install(CODE "
 ")
 install(FILES ${PACKAGING_BUILD_DIR}/tilewalker.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${PACKAGING_BUILD_DIR}/tilewalker.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+foreach(page ${MANUAL_PAGES})
+    get_filename_component(name ${page} NAME)
+    install(FILES ${PACKAGING_BUILD_DIR}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endforeach()
 install(FILES ${PACKAGING_BUILD_DIR}/changelog.gz ${PACKAGING_DIR}/copyright
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
