@@ -51,7 +51,10 @@ void loadPictures(std::mt19937& random) {
     std::filesystem::create_directories(root / "data");
     std::vector<std::string> names;
     for (int n = 0; n < 10; ++n) {
-        names.push_back("t" + std::to_string(n) + ".bmp");
+        // Joined by appending: g++ 12 warns falsely (-Wrestrict) on a literal plus a temporary.
+        std::string name = "t";
+        name += std::to_string(n);
+        names.push_back(name + ".bmp");
     }
     std::string kinds;
     for (int k = 0; k < kindSlots; ++k) {

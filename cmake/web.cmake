@@ -22,9 +22,16 @@ file(GLOB WEB_WORLD_FILES CONFIGURE_DEPENDS "${WEB_WORLD}/*")
 set_property(TARGET tilewalker APPEND PROPERTY LINK_DEPENDS ${WEB_WORLD_FILES})
 
 file(GLOB WEB_PAGE_FILES CONFIGURE_DEPENDS web/*)
-add_custom_command(TARGET tilewalker POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WEB_PAGE_FILES} ${WEB_SITE}
-    VERBATIM)
+set(WEB_PAGE_COPIES)
+foreach(file ${WEB_PAGE_FILES})
+    get_filename_component(name ${file} NAME)
+    add_custom_command(OUTPUT ${WEB_SITE}/${name}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${file} ${WEB_SITE}/${name}
+        DEPENDS ${file} VERBATIM)
+    list(APPEND WEB_PAGE_COPIES ${WEB_SITE}/${name})
+endforeach()
+add_custom_target(web-page DEPENDS ${WEB_PAGE_COPIES})
+add_dependencies(tilewalker web-page)
 
 # drawFrame compiled to WebAssembly, timed under node beside the same source built natively;
 # once plain and once with the whole game library built for WebAssembly's SIMD.
