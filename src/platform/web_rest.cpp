@@ -17,9 +17,13 @@ EM_ASYNC_JS(void, restInBrowser, (double ms), {
 
 namespace {
 
-// The browser's timers fire in whole milliseconds, and late when nested: a rest shorter than
-// that is waited out on the clock, which the platform's waits ask for only in the last
-// millisecond before a deadline.
+// The platform's waits sleep to within a millisecond of their deadline, as a desktop's timed
+// sleep oversleeps by about that, and nap in tenths of one for the rest. The browser's timers
+// are on time, but wake no sooner than a millisecond, four once nested: naps would make every
+// frame late, and spinning through them costs 1.5 % of a core. So a rest runs one millisecond
+// longer, the wait finds its deadline passed, and frames keep their pace within the timer's
+// lateness; a nap that still comes is spun out.
+constexpr double restExtraMs = 1;
 constexpr double shortestTimerMs = 1;
 
 }  // namespace
@@ -27,7 +31,7 @@ constexpr double shortestTimerMs = 1;
 extern "C" int nanosleep(const timespec* wanted, timespec* left) {
     double ms = double(wanted->tv_sec) * 1000.0 + double(wanted->tv_nsec) / 1e6;
     if (ms >= shortestTimerMs) {
-        restInBrowser(ms);
+        restInBrowser(ms + restExtraMs);
     } else {
         double until = emscripten_get_now() + ms;
         while (emscripten_get_now() < until) {

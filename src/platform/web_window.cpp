@@ -68,6 +68,7 @@ struct Shown {
     uint64_t version = 0;
     std::vector<Pixel> page = std::vector<Pixel>(screenWidth * screenHeight);
     std::vector<uint32_t> rgba = std::vector<uint32_t>(screenWidth * screenHeight);
+    bool checkPending = false;
     bool presentPending = false;
 };
 
@@ -86,19 +87,10 @@ std::string windowTitle;
 
 EM_BOOL present(double, void*) {
     shown.presentPending = false;
-    uint64_t version = shownPageVersion();
-    if (shown.any && version == shown.version) {
-        return EM_FALSE;
-    }
     {
         std::lock_guard<std::mutex> lock(pageLock());
-        shown.version = version;
-        const Pixel* page = pagePixels(0);
-        size_t bytes = shown.page.size() * sizeof(Pixel);
-        if (shown.any && std::memcmp(page, shown.page.data(), bytes) == 0) {
-            return EM_FALSE;
-        }
-        std::memcpy(shown.page.data(), page, bytes);
+        shown.version = shownPageVersion();
+        std::memcpy(shown.page.data(), pagePixels(0), shown.page.size() * sizeof(Pixel));
     }
     // 0xAARRGGBB to the canvas's bytes red, green, blue, alpha; the alpha byte is not for
     // showing, as on the desktop.
@@ -111,11 +103,30 @@ EM_BOOL present(double, void*) {
     return EM_FALSE;
 }
 
-// After every change to page 0, which may come per printed line: one showing per browser frame.
+// Once the game rests after changing page 0: the game redraws every frame, most often the same
+// picture, and only a picture that differs from the canvas's asks the browser for a frame.
+void checkPage(void*) {
+    shown.checkPending = false;
+    if (shown.presentPending || (shown.any && shownPageVersion() == shown.version)) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(pageLock());
+        shown.version = shownPageVersion();
+        size_t bytes = shown.page.size() * sizeof(Pixel);
+        if (shown.any && std::memcmp(pagePixels(0), shown.page.data(), bytes) == 0) {
+            return;
+        }
+    }
+    shown.presentPending = true;
+    emscripten_request_animation_frame(&present, nullptr);
+}
+
+// After every change to page 0, which may come per printed line: one look per rest of the game.
 void notePageChanged() {
-    if (!shown.presentPending) {
-        shown.presentPending = true;
-        emscripten_request_animation_frame(&present, nullptr);
+    if (!shown.checkPending) {
+        shown.checkPending = true;
+        emscripten_set_timeout(&checkPage, 0, nullptr);
     }
 }
 
