@@ -118,7 +118,9 @@
         if (!page.stopped) say(`The game stopped: ${what}`);
       },
     });
-    if (current === game) {
+    if (page.stopped) {
+      game.program._stopListening(); // another world was opened while this one started
+    } else {
       document.body.dataset.state = "playing";
       canvas.focus();
     }

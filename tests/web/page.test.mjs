@@ -27,6 +27,30 @@ let browser;
 let scratch;
 let smallWorld; // holds data/
 let noDataWorld; // holds no data folder
+let badWorld; // holds a data folder of broken files
+
+// Broken every way a loader must survive: stray bytes, a text that ends early, pictures cut
+// short, huge or empty, and a kind file of nonsense.
+function writeBadWorld(folder) {
+  const data = path.join(folder, "Data");
+  fs.mkdirSync(data, { recursive: true });
+  const rows = [];
+  for (let y = 0; y < 30; y++) {
+    rows.push(y === 12 ? "0".repeat(1200) : y === 14 ? "01\x00\xff9" : "0".repeat(20 + y));
+  }
+  fs.writeFileSync(path.join(data, "MAP.TXT"),
+    Buffer.from(`12,11\r\n${rows.join("\r\n")}\x1a${"9".repeat(500)}`, "latin1"));
+  fs.writeFileSync(path.join(data, "enemy.txt"), "kind\n1,2,x\n\n,,,\n".repeat(20));
+  const good = fs.readFileSync(path.join(smallWorld, "data", "t0.bmp"));
+  fs.writeFileSync(path.join(data, "t0.bmp"), good);
+  fs.writeFileSync(path.join(data, "t1.bmp"), good.subarray(0, 40));
+  const huge = Buffer.from(good);
+  huge.writeInt32LE(100000, 18);
+  huge.writeInt32LE(-100000, 22);
+  fs.writeFileSync(path.join(data, "t2.bmp"), huge);
+  fs.writeFileSync(path.join(data, "guy.bmp"), Buffer.alloc(0));
+  fs.writeFileSync(path.join(data, "t9.bmp"), fs.readFileSync(path.join(smallWorld, "data", "t9.bmp")));
+}
 
 before(async () => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), "page-test-"));
@@ -36,6 +60,8 @@ before(async () => {
   noDataWorld = path.join(scratch, "nodata");
   fs.mkdirSync(noDataWorld);
   fs.writeFileSync(path.join(noDataWorld, "readme.txt"), "no data folder here\n");
+  badWorld = path.join(scratch, "bad");
+  writeBadWorld(badWorld);
   server = await serve(site);
   browser = await launchBrowser();
 });
@@ -71,6 +97,7 @@ function nativeSteps(scene, world) {
 }
 
 async function openPage({ viewport = { width: 1280, height: 800 }, touch = false } = {}) {
+  viewport = { deviceScaleFactor: 1, ...viewport };
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (error) => errors.push(error.message));
@@ -308,9 +335,20 @@ describe("the page in a browser", () => {
     await plain.close();
 
     const scene = nativeSteps("touch", smallWorld);
-    const page = await openPage({ touch: true });
+    // A phone's dense screen: the picture fits by whole steps of device pixels.
+    const page = await openPage({ touch: true, viewport: { width: 900, height: 700, deviceScaleFactor: 2 } });
+    assert.deepEqual(await page.$eval("#screen", (c) => c.getBoundingClientRect().width * devicePixelRatio), 1280);
     assert.notEqual(await page.$eval("#touch", (t) => getComputedStyle(t).display), "none");
     const first = await openWorld(page, smallWorld);
+    await playScene(page, scene, first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a broken world plays what loaded, as natively, and the page stays up", async () => {
+    const scene = nativeSteps("bad", badWorld);
+    const page = await openPage();
+    const first = await openWorld(page, badWorld);
     await playScene(page, scene, first);
     assert.deepEqual(page.errors, []);
     await page.close();
