@@ -1,7 +1,8 @@
 // What the page costs: drawFrame as WebAssembly under node beside the same source built
 // natively, the bytes the page transfers for the shipped world, the time from navigation to its
 // first picture, and the whole browser's CPU while the game idles. Figures only.
-// Usage, after scripts/web --build-only and a native build in build/release:
+// Usage, after scripts/web --build-only, cmake --build build/web, and a native build in
+// build/release:
 //   node bench/web_page_bench.mjs [--idle-seconds N]
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -21,8 +22,8 @@ const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 function drawFrameFigures() {
   const runs = [
     ["native", path.join(root, "build/release/bench/wasm_frame_bench"), []],
-    ["wasm", process.execPath, [path.join(root, "build/web/frame-bench-plain.js")]],
-    ["wasm -msimd128", process.execPath, [path.join(root, "build/web/frame-bench-simd.js")]],
+    ["wasm, no SIMD", process.execPath, [path.join(root, "build/web/frame-bench-nosimd.js")]],
+    ["wasm (page)", process.execPath, [path.join(root, "build/web/frame-bench-simd.js")]],
   ];
   for (const [name, program, args] of runs) {
     const line = execFileSync(program, args, { cwd: os.tmpdir() }).toString().trim();

@@ -4,8 +4,11 @@ set(WEB_WORLD "${PROJECT_SOURCE_DIR}/data" CACHE PATH "The data folder packed in
 set(WEB_SITE "${CMAKE_BINARY_DIR}/site")
 
 # The game's own files compile as they are; what this standard library lacks comes in first.
-target_compile_options(gamecore PUBLIC
-    "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web_libcxx_gaps.h")
+# WebAssembly's SIMD (in every major browser since 2023) brings drawFrame from about twice the
+# native time to within a fifth of it (bench/web_page_bench.mjs).
+set(WEB_GAPS "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web_libcxx_gaps.h")
+target_compile_options(gamecore PUBLIC ${WEB_GAPS} -msimd128)
+target_link_options(gamecore PUBLIC -msimd128)
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web_*.cpp)
 add_executable(tilewalker src/game/main.cpp ${WEB_SOURCES})
@@ -34,18 +37,16 @@ add_custom_target(web-page DEPENDS ${WEB_PAGE_COPIES})
 add_dependencies(tilewalker web-page)
 
 # drawFrame compiled to WebAssembly, timed under node beside the same source built natively;
-# once plain and once with the whole game library built for WebAssembly's SIMD.
-add_library(gamecore-simd STATIC ${GAME_SOURCES})
-target_include_directories(gamecore-simd PUBLIC src)
-target_compile_options(gamecore-simd PUBLIC -msimd128
-    "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web_libcxx_gaps.h")
-target_link_options(gamecore-simd PUBLIC -msimd128)
-foreach(variant plain simd)
+# once as the page has it and once without SIMD.
+add_library(gamecore-nosimd STATIC ${GAME_SOURCES})
+target_include_directories(gamecore-nosimd PUBLIC src)
+target_compile_options(gamecore-nosimd PUBLIC ${WEB_GAPS})
+foreach(variant simd nosimd)
     add_executable(frame-bench-${variant} bench/wasm_frame_bench.cpp)
     if(variant STREQUAL simd)
-        target_link_libraries(frame-bench-${variant} PRIVATE gamecore-simd)
-    else()
         target_link_libraries(frame-bench-${variant} PRIVATE gamecore)
+    else()
+        target_link_libraries(frame-bench-${variant} PRIVATE gamecore-nosimd)
     endif()
     target_include_directories(frame-bench-${variant} PRIVATE tests)
     target_link_options(frame-bench-${variant} PRIVATE -sENVIRONMENT=node -sSINGLE_FILE=1
