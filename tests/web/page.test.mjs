@@ -127,6 +127,21 @@ async function openWorld(page, folder) {
   return pictures(page);
 }
 
+// A folder dropped on the page, as the browser's drag and drop gives it.
+async function dropFolder(page, folder) {
+  const before = await pictures(page);
+  const client = await page.createCDPSession();
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) {
+    await client.send("Input.dispatchDragEvent", { type, x: 300, y: 200, data });
+  }
+  await page.waitForFunction(
+    (n) => document.body.dataset.state === "playing" &&
+      Number(document.getElementById("screen").dataset.pictures) > n,
+    { timeout: stepTimeout }, before);
+  return pictures(page);
+}
+
 const pictures = (page) =>
   page.evaluate(() => Number(document.getElementById("screen").dataset.pictures));
 
@@ -340,6 +355,15 @@ describe("the page in a browser", () => {
     assert.deepEqual(await page.$eval("#screen", (c) => c.getBoundingClientRect().width * devicePixelRatio), 1280);
     assert.notEqual(await page.$eval("#touch", (t) => getComputedStyle(t).display), "none");
     const first = await openWorld(page, smallWorld);
+    await playScene(page, scene, first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a data folder dropped on the page starts the game on it", async () => {
+    const scene = nativeSteps("start", smallWorld);
+    const page = await openPage();
+    const first = await dropFolder(page, path.join(smallWorld, "data"));
     await playScene(page, scene, first);
     assert.deepEqual(page.errors, []);
     await page.close();
