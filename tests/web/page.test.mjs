@@ -327,9 +327,18 @@ describe("the page in a browser", () => {
     });
     assert.deepEqual({ width: style.width, height: style.height }, { width: 1280, height: 960 });
     assert.equal(style.rendering, "pixelated");
-    // Arrows and Space leave the page where it is.
-    for (const key of ["ArrowDown", "Space", "PageDown", "End"]) await page.keyboard.press(key);
-    assert.deepEqual(await page.evaluate(() => [window.scrollY, document.scrollingElement.scrollTop]), [0, 0]);
+    // Arrows, Space and the paging keys stay with the game; a letter goes on to the browser.
+    await page.evaluate(() => {
+      window.keptKeys = {};
+      window.addEventListener("keydown", (e) => (window.keptKeys[e.code] = e.defaultPrevented));
+    });
+    for (const key of ["ArrowDown", "ArrowLeft", "Space", "PageDown", "End", "KeyR"]) {
+      await page.keyboard.press(key);
+    }
+    assert.deepEqual(await page.evaluate(() => window.keptKeys), {
+      ArrowDown: true, ArrowLeft: true, Space: true, PageDown: true, End: true, KeyR: false,
+    });
+    assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
