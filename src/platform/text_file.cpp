@@ -35,7 +35,8 @@ std::optional<std::string> fileInDataFolder(const std::string& name) {
         return std::nullopt;
     }
     auto split = std::find_if(name.begin(), name.end(), isSeparator);
-    if (split == name.end() || !sameIgnoringCase({name.begin(), split}, dataFolderName)) {
+    std::string_view folder = std::string_view(name).substr(0, size_t(split - name.begin()));
+    if (split == name.end() || !sameIgnoringCase(folder, dataFolderName)) {
         return std::nullopt;
     }
     std::string file(split + 1, name.end());

@@ -1,0 +1,402 @@
+// The built page in headless Chromium, played with real input events through the DevTools
+// protocol, its canvas read back after every step and held pixel for pixel to what the native
+// harness draws for the same scene (web-page-frames). Run by scripts/test:
+//   SITE=build/web/site FRAMES=build/release/tests/web/web-page-frames node --test
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { launchBrowser, serve } from "./browser.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(process.env.SITE ?? path.join(here, "../../build/web/site"));
+const framesProgram = path.resolve(
+  process.env.FRAMES ?? path.join(here, "../../build/release/tests/web/web-page-frames"),
+);
+const failures = path.resolve(process.env.FAILURES ?? "web-failures");
+const width = 640;
+const height = 480;
+const stepTimeout = 10000;
+const settleMs = 350; // several frames: long enough for a picture the step should not bring
+
+let server;
+let browser;
+let scratch;
+let smallWorld; // holds data/
+let noDataWorld; // holds no data folder
+let badWorld; // holds a data folder of broken files
+
+// Broken every way a loader must survive: stray bytes, a text that ends early, pictures cut
+// short, huge or empty, and a kind file of nonsense.
+function writeBadWorld(folder) {
+  const data = path.join(folder, "Data");
+  fs.mkdirSync(data, { recursive: true });
+  const rows = [];
+  for (let y = 0; y < 30; y++) {
+    rows.push(y === 12 ? "0".repeat(1200) : y === 14 ? "01\x00\xff9" : "0".repeat(20 + y));
+  }
+  fs.writeFileSync(path.join(data, "MAP.TXT"),
+    Buffer.from(`12,11\r\n${rows.join("\r\n")}\x1a${"9".repeat(500)}`, "latin1"));
+  fs.writeFileSync(path.join(data, "enemy.txt"), "kind\n1,2,x\n\n,,,\n".repeat(20));
+  const good = fs.readFileSync(path.join(smallWorld, "data", "t0.bmp"));
+  fs.writeFileSync(path.join(data, "t0.bmp"), good);
+  fs.writeFileSync(path.join(data, "t1.bmp"), good.subarray(0, 40));
+  const huge = Buffer.from(good);
+  huge.writeInt32LE(100000, 18);
+  huge.writeInt32LE(-100000, 22);
+  fs.writeFileSync(path.join(data, "t2.bmp"), huge);
+  fs.writeFileSync(path.join(data, "guy.bmp"), Buffer.alloc(0));
+  fs.writeFileSync(path.join(data, "t9.bmp"), fs.readFileSync(path.join(smallWorld, "data", "t9.bmp")));
+}
+
+before(async () => {
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), "page-test-"));
+  smallWorld = path.join(scratch, "small");
+  execFileSync("bash", ["-c", `source "$0"; write_test_world "$1"`,
+    path.join(here, "../e2e/world.sh"), smallWorld]);
+  noDataWorld = path.join(scratch, "nodata");
+  fs.mkdirSync(noDataWorld);
+  fs.writeFileSync(path.join(noDataWorld, "readme.txt"), "no data folder here\n");
+  badWorld = path.join(scratch, "bad");
+  writeBadWorld(badWorld);
+  server = await serve(site);
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+// What the native harness shows after each step of a scene, played in `world`, and what it
+// said on standard error.
+function nativeSteps(scene, world) {
+  const out = fs.mkdtempSync(path.join(scratch, `${scene}-`));
+  const run = spawnSync(framesProgram, [path.join(here, "scenes", `${scene}.txt`), out], {
+    cwd: world,
+    encoding: "utf8",
+  });
+  if (run.status !== 0) throw new Error(`web-page-frames failed: ${run.error ?? run.stderr}`);
+  const stderr = run.stderr;
+  const lines = fs.readFileSync(path.join(out, "steps.txt"), "utf8").trim().split("\n");
+  const steps = lines.map((line) => {
+    const [index, pictures, ended] = line.split(" ").map(Number);
+    return {
+      pictures,
+      ended: ended === 1,
+      page: fs.readFileSync(path.join(out, `step-${index}.rgba`)),
+    };
+  });
+  const script = fs.readFileSync(path.join(here, "scenes", `${scene}.txt`), "utf8")
+    .split("\n").filter((line) => line && !line.startsWith("#"));
+  return { steps, script, stderr: stderr.trim() };
+}
+
+async function openPage({ viewport = { width: 1280, height: 800 }, touch = false } = {}) {
+  viewport = { deviceScaleFactor: 1, ...viewport };
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  if (touch) {
+    await page.emulate({
+      viewport: { ...viewport, hasTouch: true, isMobile: false },
+      userAgent: await browser.userAgent(),
+    });
+  } else {
+    await page.setViewport(viewport);
+  }
+  await page.goto(server.url);
+  await page.waitForFunction(() => Number(document.getElementById("screen").dataset.pictures) > 0);
+  page.errors = errors;
+  return page;
+}
+
+async function openWorld(page, folder) {
+  const before = await pictures(page);
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+  await chooser.accept([folder]);
+  // The new game's first picture: the count goes on from the old game's.
+  await page.waitForFunction(
+    (n) => document.body.dataset.state === "playing" &&
+      Number(document.getElementById("screen").dataset.pictures) > n,
+    { timeout: stepTimeout }, before);
+  return pictures(page);
+}
+
+// A folder dropped on the page, as the browser's drag and drop gives it.
+async function dropFolder(page, folder) {
+  const before = await pictures(page);
+  const client = await page.createCDPSession();
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) {
+    await client.send("Input.dispatchDragEvent", { type, x: 300, y: 200, data });
+  }
+  await page.waitForFunction(
+    (n) => document.body.dataset.state === "playing" &&
+      Number(document.getElementById("screen").dataset.pictures) > n,
+    { timeout: stepTimeout }, before);
+  return pictures(page);
+}
+
+const pictures = (page) =>
+  page.evaluate(() => Number(document.getElementById("screen").dataset.pictures));
+
+async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let binary = "";
+    for (let i = 0; i < data.length; i += 0x8000) {
+      binary += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    }
+    return btoa(binary);
+  });
+  return Buffer.from(base64, "base64");
+}
+
+// Writes both pictures as BMPs for a person to look at, and says where they differ first.
+function explainMismatch(name, actual, expected) {
+  fs.mkdirSync(failures, { recursive: true });
+  const bmp = (rgba) => {
+    const header = Buffer.alloc(54);
+    header.write("BM");
+    header.writeUInt32LE(54 + width * height * 3, 2);
+    header.writeUInt32LE(54, 10);
+    header.writeUInt32LE(40, 14);
+    header.writeInt32LE(width, 18);
+    header.writeInt32LE(-height, 22);
+    header.writeUInt16LE(1, 26);
+    header.writeUInt16LE(24, 28);
+    const body = Buffer.alloc(width * height * 3);
+    for (let i = 0; i < width * height; i++) {
+      body[i * 3] = rgba[i * 4 + 2];
+      body[i * 3 + 1] = rgba[i * 4 + 1];
+      body[i * 3 + 2] = rgba[i * 4];
+    }
+    return Buffer.concat([header, body]);
+  };
+  fs.writeFileSync(path.join(failures, `${name}-canvas.bmp`), bmp(actual));
+  fs.writeFileSync(path.join(failures, `${name}-native.bmp`), bmp(expected));
+  let at = 0;
+  while (at < actual.length && actual[at] === expected[at]) at++;
+  const pixel = Math.floor(at / 4);
+  return `first difference at (${pixel % width}, ${Math.floor(pixel / width)}); ` +
+    `both pictures in ${failures}/${name}-*.bmp`;
+}
+
+async function expectCanvas(page, expected, name) {
+  const actual = await canvasPixels(page);
+  assert.equal(actual.length, expected.length);
+  if (!actual.equals(expected)) assert.fail(`${name}: ${explainMismatch(name, actual, expected)}`);
+}
+
+// The client point of a screen pixel's centre, wherever and however large the picture is.
+async function clientPoint(page, x, y) {
+  const box = await page.$eval("#screen", (c) => {
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return {
+    x: box.left + ((x + 0.5) * box.width) / width,
+    y: box.top + ((y + 0.5) * box.height) / height,
+  };
+}
+
+async function centreOf(page, selector) {
+  const box = await (await page.$(selector)).boundingBox();
+  return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+}
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One script line as real input, as the native helper plays it.
+async function act(page, line, state) {
+  const [verb, a, b] = line.split(" ");
+  switch (verb) {
+    case "key":
+      await page.keyboard.down(a);
+      await pause(50);
+      await page.keyboard.up(a);
+      break;
+    case "down":
+      await page.keyboard.down(a);
+      state.held.add(a);
+      break;
+    case "up":
+      await page.keyboard.up(a);
+      state.held.delete(a);
+      break;
+    case "click": {
+      const point = await clientPoint(page, Number(a), Number(b));
+      await page.mouse.move(point.x, point.y);
+      await page.mouse.down();
+      await pause(100);
+      await page.mouse.up();
+      break;
+    }
+    case "tap": {
+      const point = await clientPoint(page, Number(a), Number(b));
+      await page.touchscreen.tap(point.x, point.y);
+      break;
+    }
+    case "touch":
+    case "touchdown": {
+      const point = await centreOf(page, `#${a}`);
+      await page.touchscreen.touchStart(point.x, point.y);
+      if (verb === "touch") {
+        await pause(100);
+        await page.touchscreen.touchEnd();
+      }
+      break;
+    }
+    case "blur":
+      await page.keyboard.press("Tab");
+      break;
+    case "away":
+      state.other = await browser.newPage();
+      await state.other.bringToFront();
+      await page.waitForFunction(() => !document.hasFocus());
+      break;
+    case "back":
+      await page.bringToFront();
+      await state.other.close();
+      await page.waitForFunction(() => document.hasFocus());
+      break;
+    case "wait":
+      break;
+    default:
+      throw new Error(`no such step: ${line}`);
+  }
+}
+
+async function waitForPictures(page, count) {
+  await page.waitForFunction(
+    (n) => Number(document.getElementById("screen").dataset.pictures) >= n,
+    { timeout: stepTimeout }, count);
+  await pause(settleMs);
+  return pictures(page);
+}
+
+// Plays a scene step by step: each step must bring exactly the native number of new pictures,
+// the last of them the native one; a step that ends the game must end it on the page too.
+async function playScene(page, scene, first) {
+  const { steps, script } = scene;
+  let shown = await waitForPictures(page, first + steps[0].pictures - 1);
+  assert.equal(shown, first + steps[0].pictures - 1, "pictures at the start");
+  await expectCanvas(page, steps[0].page, "start");
+  const state = { held: new Set() };
+  for (let i = 0; i < script.length; i++) {
+    const line = script[i];
+    if (line === "again") {
+      assert.ok(steps[i].ended, "a game to start again");
+      for (const key of state.held) await page.keyboard.up(key);
+      await page.click("#again");
+      shown = await waitForPictures(page, shown + 1);
+      await expectCanvas(page, steps[0].page, `step ${i + 1} (${line})`);
+      assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
+      continue;
+    }
+    const step = steps[i + 1];
+    await act(page, line, state);
+    if (step.ended) {
+      await page.waitForFunction(() => document.body.dataset.state === "ended",
+        { timeout: stepTimeout });
+    }
+    const now = await waitForPictures(page, shown + step.pictures);
+    assert.equal(now - shown, step.pictures, `new pictures at step ${i + 1} (${line})`);
+    shown = now;
+    await expectCanvas(page, step.page, `step ${i + 1} (${line})`);
+    if (step.ended) {
+      assert.ok(await page.$eval("#notice", (n) => !n.hidden), "the page says the game ended");
+      assert.match(await page.$eval("#notice-text", (n) => n.textContent), /ended/);
+    }
+  }
+}
+
+describe("the page in a browser", () => {
+  test("plays the shipped world: title, and a picture at whole steps with sharp edges", async () => {
+    const page = await openPage({ viewport: { width: 1400, height: 1100 } });
+    assert.equal(await page.title(), "tilewalker");
+    const style = await page.$eval("#screen", (c) => {
+      const r = c.getBoundingClientRect();
+      return { width: r.width, height: r.height, rendering: getComputedStyle(c).imageRendering };
+    });
+    assert.deepEqual({ width: style.width, height: style.height }, { width: 1280, height: 960 });
+    assert.equal(style.rendering, "pixelated");
+    // Arrows, Space and the paging keys stay with the game; a letter goes on to the browser.
+    await page.evaluate(() => {
+      window.keptKeys = {};
+      window.addEventListener("keydown", (e) => (window.keptKeys[e.code] = e.defaultPrevented));
+    });
+    for (const key of ["ArrowDown", "ArrowLeft", "Space", "PageDown", "End", "KeyR"]) {
+      await page.keyboard.press(key);
+    }
+    assert.deepEqual(await page.evaluate(() => window.keptKeys), {
+      ArrowDown: true, ArrowLeft: true, Space: true, PageDown: true, End: true, KeyR: false,
+    });
+    assert.equal(await page.evaluate(() => document.scrollingElement.scrollTop), 0);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("keys, mouse, focus and Esc give the native harness's pictures, step for step", async () => {
+    const scene = nativeSteps("play", smallWorld);
+    const page = await openPage({ viewport: { width: 1400, height: 1100 } });
+    const first = await openWorld(page, smallWorld);
+    await playScene(page, scene, first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a touch screen: buttons beside the picture send the keys, a tap clicks", async () => {
+    const plain = await openPage();
+    assert.equal(await plain.$eval("#touch", (t) => getComputedStyle(t).display), "none",
+      "no touch buttons with a mouse and keyboard");
+    await plain.close();
+
+    const scene = nativeSteps("touch", smallWorld);
+    // A phone's dense screen: the picture fits by whole steps of device pixels.
+    const page = await openPage({ touch: true, viewport: { width: 900, height: 700, deviceScaleFactor: 2 } });
+    assert.deepEqual(await page.$eval("#screen", (c) => c.getBoundingClientRect().width * devicePixelRatio), 1280);
+    assert.notEqual(await page.$eval("#touch", (t) => getComputedStyle(t).display), "none");
+    const first = await openWorld(page, smallWorld);
+    await playScene(page, scene, first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a data folder dropped on the page starts the game on it", async () => {
+    const scene = nativeSteps("start", smallWorld);
+    const page = await openPage();
+    const first = await dropFolder(page, path.join(smallWorld, "data"));
+    await playScene(page, scene, first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a broken world plays what loaded, as natively, and the page stays up", async () => {
+    const scene = nativeSteps("bad", badWorld);
+    const page = await openPage();
+    const first = await openWorld(page, badWorld);
+    await playScene(page, scene, first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a world without a data folder: the black screen and the desktop's line", async () => {
+    const scene = nativeSteps("start", noDataWorld);
+    const page = await openPage();
+    const first = await openWorld(page, noDataWorld);
+    await playScene(page, scene, first);
+    const line = await page.$eval("#message", (m) => m.textContent);
+    const expected = scene.stderr.replace(noDataWorld, "/own/nodata");
+    assert.match(expected, /no data folder/);
+    assert.equal(line, expected);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
