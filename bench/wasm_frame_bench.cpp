@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bmp_file.h"
+#include "bmp_writer.h"
 #include "display/frame.h"
 #include "platform/testing.h"
 #include "world/loaders.h"
@@ -63,7 +63,7 @@ void loadPictures(std::mt19937& random) {
     }
     names.push_back("guy.bmp");
     for (const std::string& name : names) {
-        writeFile(root / "data" / name, fixtures::bmpFile(busyPicture(random), side, side));
+        writeFile(root / "data" / name, bmptest::bmpOfPixels(busyPicture(random), side, side));
     }
     std::ofstream(root / "data" / "enemy.txt", std::ios::binary) << kinds;
     auto previous = std::filesystem::current_path();
