@@ -21,6 +21,10 @@ private:
     bool shown_;
 };
 
+// Fills the top-left corner of a width x height picture from the data file `name` (as the game
+// names it); 0 when the file filled it, -1 when it could not be read or was rejected.
+int readPictureFile(const std::string& name, Pixel* pixels, int width, int height);
+
 void runPollHook();  // the tests' hook, run on every clock read, wait, pause and input read
 
 void resetScreen();
