@@ -1,62 +1,66 @@
-// Picture files: a BMP file of the data folder read and decoded into a picture's pixels.
-#include <fcntl.h>
-#include <sys/mman.h>
+// Picture files: a BMP file of the data folder decoded into a picture's pixels, read a window at
+// a time with plain reads, so that a file cut short under the reader only ends early.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "platform/bmp.h"
 #include "platform/internal.h"
+#include "platform/testing.h"
 
 namespace platform {
 
 namespace {
 
-// The file's bytes, mapped rather than read, so a huge file costs no memory of ours.
-class MappedFile {
+std::function<void(const std::string&)> pictureOpenedHook;
+
+class PictureFile final : public BmpSource {
 public:
-    explicit MappedFile(const std::string& path) {
-        int fd = ::open(path.c_str(), O_RDONLY);
-        if (fd < 0) {
-            return;
-        }
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED) {
-                data_ = static_cast<const unsigned char*>(mapped);
-                size_ = size_t(info.st_size);
+    explicit PictureFile(int fd) : fd_(fd) {}
+
+    size_t read(uint64_t offset, unsigned char* into, size_t count) override {
+        size_t got = 0;
+        while (got < count && readsGoOn()) {
+            ssize_t part = ::pread(fd_, into + got, count - got, off_t(offset + got));
+            if (part > 0) {
+                got += size_t(part);
+            } else if (part == 0 || errno != EINTR) {
+                break;
             }
         }
-        ::close(fd);
+        return got;
     }
-    ~MappedFile() {
-        if (data_) {
-            ::munmap(const_cast<unsigned char*>(data_), size_);
-        }
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    const unsigned char* data() const { return data_; }
-    size_t size() const { return size_; }
 
 private:
-    const unsigned char* data_ = nullptr;
-    size_t size_ = 0;
+    int fd_;
 };
 
 }  // namespace
 
 int readPictureFile(const std::string& name, Pixel* pixels, int width, int height) {
-    std::string file = dataPath(name);
-    if (file.empty()) {
+    int fd = openDataFile(name);
+    if (fd < 0) {
         return -1;
     }
-    MappedFile bytes(file);
-    if (!bytes.data()) {
-        return -1;
+    struct stat info;
+    bool accepted = false;
+    if (::fstat(fd, &info) == 0) {
+        if (pictureOpenedHook) {
+            pictureOpenedHook(name);
+        }
+        PictureFile file(fd);
+        accepted = decodeBmp(file, uint64_t(info.st_size), pixels, width, height);
     }
-    return decodeBmp(bytes.data(), bytes.size(), pixels, width, height) ? 0 : -1;
+    ::close(fd);
+    return accepted ? 0 : -1;
 }
+
+void setPictureOpenedHook(std::function<void(const std::string& name)> hook) {
+    pictureOpenedHook = std::move(hook);
+}
+
+void resetPictureFiles() { pictureOpenedHook = nullptr; }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -69,17 +68,23 @@ std::string readKey();  // empty when the queue is empty; byte 255 + code for ke
 MouseState readMouse();
 
 // Time.
-double clockSeconds();                // monotonic, high resolution
-void waitUntil(double deadline);      // returns once clockSeconds() >= deadline, without holding a core
-void pause(double seconds);           // a short rest between polls
+double clockSeconds();            // monotonic, high resolution
+void waitUntil(double deadline);  // returns once clockSeconds() >= deadline, without holding a core
+void pause(double seconds);       // a short rest between polls
 
 // Randomness: a 32-bit seed, outputs 0 to 32767.
 void seedRandom(int32_t seed);
 int nextRandom();
 
 // Data files, named as the game names them ("data\\map.txt", "Data\\t0.bmp"): every such name
-// reaches the one data folder in the working directory, whatever the letter case.
+// reaches the one data folder in the working directory, whatever the letter case. The folder is
+// listed once per run. A name that is there but cannot be read as a file gets a line on
+// standard error when the game opens it, and reads as missing.
 std::string dataPath(const std::string& name);  // empty when the name does not lie in that folder
+
+// Loading can be left: once Esc is seen held during a data file read, that read and every later
+// one end early, and this says so from then on.
+bool leftWhileLoading();
 
 // Reads a data file in text mode: CR LF comes out as LF, and a byte 26 ends the readable text.
 class TextFile {
@@ -90,7 +95,7 @@ public:
     ~TextFile();
 
     bool open(const std::string& name);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0 || inMemory_; }
     // The next byte, or -1 at the end of the readable text. Inline: the loaders call it per byte.
     int get() { return position_ < length_ ? buffer_[position_++] : getAfterFill(); }
     // The next byte without taking it, or -1.
@@ -108,10 +113,14 @@ public:
 
 private:
     bool fill();
+    size_t readRaw(unsigned char* into, size_t room);
     int getAfterFill();
     int peekAfterFill();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    bool inMemory_ = false;    // reading a file that a test or fuzzer holds in memory
+    std::string_view memory_;  // what is left of it
+    size_t memoryReadSize_ = 0;
     unsigned char buffer_[65536];  // text already in text mode: CR LF as LF, nothing past a 26
     size_t length_ = 0;
     size_t position_ = 0;

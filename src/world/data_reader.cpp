@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -165,6 +166,22 @@ int32_t numberFromToken(std::string_view token) {
 
 int8_t lowestByte(int32_t value) { return int8_t(uint8_t(uint32_t(value) & 0xFF)); }
 
+namespace {
+
+// Where the first byte of `set` stands in `text`, or its size: one memchr per byte of the set,
+// each only over what the ones before left, so a long token costs about a read of it.
+size_t firstOf(std::string_view text, std::string_view set) {
+    size_t end = text.size();
+    for (char c : set) {
+        if (const void* found = std::memchr(text.data(), c, end)) {
+            end = size_t(static_cast<const char*>(found) - text.data());
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
 int DataReader::nextForNumber() {
     if (waiting_ >= 0) {
         int c = waiting_;
@@ -196,10 +213,23 @@ void DataReader::endTokenAfterBlank() {
     }
 }
 
+// Takes the ordinary characters that follow in the token, a buffer at a time, keeping what still
+// fits: inside quotes only a quote or a line end is not ordinary.
+void DataReader::takeOrdinaryRun(bool quoted) {
+    for (std::string_view text = file_.buffered(); !text.empty(); text = file_.buffered()) {
+        size_t run = firstOf(text, quoted ? std::string_view("\n\r\"") : "\n\r, \t");
+        size_t keep = std::min(run, tokenCapacity - tokenLength_);
+        std::copy_n(text.data(), keep, token_ + tokenLength_);
+        tokenLength_ += keep;
+        file_.skip(run);
+        if (run < text.size()) {
+            return;
+        }
+    }
+}
+
 int32_t DataReader::readNumber() {
-    char* token = token_;
-    size_t& length = tokenLength_;
-    length = 0;
+    tokenLength_ = 0;
     int c = nextForNumber();
     while (isBlank(c)) {
         c = nextForNumber();
@@ -222,11 +252,12 @@ int32_t DataReader::readNumber() {
         first = false;
         if (opensOrCloses) {
             quoted = !quoted;
-        } else if (length < tokenCapacity) {
-            token[length++] = char(c);
+        } else if (tokenLength_ < tokenCapacity) {
+            token_[tokenLength_++] = char(c);
         }
+        takeOrdinaryRun(quoted);
     }
-    return numberFromToken({token, length});
+    return numberFromToken({token_, tokenLength_});
 }
 
 // The first LF or CR in `text`, or its size. The kind of line end that came last is looked for

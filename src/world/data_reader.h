@@ -45,6 +45,7 @@ private:
     int nextForNumber();
     void takeLineEnd(int c);
     void endTokenAfterBlank();
+    void takeOrdinaryRun(bool quoted);
     size_t lineEndIn(std::string_view text);
 
     platform::TextFile file_;
