@@ -168,12 +168,36 @@ int8_t lowestByte(int32_t value) { return int8_t(uint8_t(uint32_t(value) & 0xFF)
 
 namespace {
 
-// Where the first byte of `set` stands in `text`, or its size: one memchr per byte of the set,
-// each only over what the ones before left, so a long token costs about a read of it.
-size_t firstOf(std::string_view text, std::string_view set) {
+// Bytes that end or split a token: all below 64, so a set fits in one mask.
+struct ByteSet {
+    std::string_view bytes;
+    uint64_t mask = 0;
+
+    constexpr explicit ByteSet(std::string_view set) : bytes(set) {
+        for (char c : set) {
+            mask |= uint64_t(1) << c;
+        }
+    }
+    bool has(unsigned char c) const { return c < 64 && (mask >> c & 1) != 0; }
+};
+
+constexpr ByteSet tokenEnds("\n\r, \t");
+constexpr ByteSet quotedTokenEnds("\n\r\"");
+
+// Where the first byte of `set` stands in `text`, or its size. The usual short token ends within
+// a few bytes, which are looked at one by one; a longer one is left to memchr, one pass per byte
+// of the set, each only over what the passes before it left, so it costs about a read of it.
+size_t firstOf(std::string_view text, const ByteSet& set) {
+    constexpr size_t nearBytes = 32;
+    size_t near = std::min(text.size(), nearBytes);
+    for (size_t i = 0; i < near; ++i) {
+        if (set.has(static_cast<unsigned char>(text[i]))) {
+            return i;
+        }
+    }
     size_t end = text.size();
-    for (char c : set) {
-        if (const void* found = std::memchr(text.data(), c, end)) {
+    for (char c : set.bytes) {
+        if (const void* found = std::memchr(text.data() + near, c, end - near)) {
             end = size_t(static_cast<const char*>(found) - text.data());
         }
     }
@@ -217,7 +241,7 @@ void DataReader::endTokenAfterBlank() {
 // fits: inside quotes only a quote or a line end is not ordinary.
 void DataReader::takeOrdinaryRun(bool quoted) {
     for (std::string_view text = file_.buffered(); !text.empty(); text = file_.buffered()) {
-        size_t run = firstOf(text, quoted ? std::string_view("\n\r\"") : "\n\r, \t");
+        size_t run = firstOf(text, quoted ? quotedTokenEnds : tokenEnds);
         size_t keep = std::min(run, tokenCapacity - tokenLength_);
         std::copy_n(text.data(), keep, token_ + tokenLength_);
         tokenLength_ += keep;
