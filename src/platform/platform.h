@@ -109,6 +109,9 @@ public:
         return {reinterpret_cast<const char*>(buffer_) + position_, length_ - position_};
     }
     void skip(size_t count) { position_ += count; }
+    // False when the text read ahead holds no CR (the usual case: CR LF came out as LF), so
+    // that a reader looking for line ends need only look for LF.
+    bool bufferedMayHoldReturn() const { return returnsKept_; }
     void close();
 
 private:
@@ -124,8 +127,9 @@ private:
     unsigned char buffer_[65536];  // text already in text mode: CR LF as LF, nothing past a 26
     size_t length_ = 0;
     size_t position_ = 0;
-    bool heldReturn_ = false;  // a CR at the end of a chunk, waiting to see whether LF follows
-    bool ended_ = false;       // nothing more will come from the file
+    bool heldReturn_ = false;   // a CR at the end of a chunk, waiting to see whether LF follows
+    bool returnsKept_ = false;  // a CR not before a LF stands in the buffer
+    bool ended_ = false;        // nothing more will come from the file
 };
 
 }  // namespace platform

@@ -204,9 +204,9 @@ Lookup lookUp(const std::string& name) {
     return {{}, other ? folder + *other : std::string()};
 }
 
-// Removes each CR that stands right before a LF, in place; returns the new length. Whole runs
-// between CRs move at once, as CRs are few.
-size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length) {
+// Removes each CR that stands right before a LF, in place; returns the new length and tells
+// whether a CR was kept. Whole runs between CRs move at once, as CRs are few.
+size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length, bool& returnKept) {
     size_t out = 0;
     size_t in = 0;
     while (in < length) {
@@ -223,6 +223,7 @@ size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length) {
         ++in;
         if (in == length || text[in] != '\n') {
             text[out++] = '\r';
+            returnKept = true;
         }
     }
     return out;
@@ -313,6 +314,7 @@ void TextFile::close() {
     memory_ = {};
     length_ = position_ = 0;
     heldReturn_ = false;
+    returnsKept_ = false;
     ended_ = false;
 }
 
@@ -359,7 +361,8 @@ bool TextFile::fill() {
             heldReturn_ = true;
             --raw;
         }
-        length_ = dropReturnsBeforeLineFeeds(buffer_, raw);
+        returnsKept_ = false;
+        length_ = dropReturnsBeforeLineFeeds(buffer_, raw, returnsKept_);
         ended_ = fileDone;
     }
     return length_ > 0;

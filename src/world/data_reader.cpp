@@ -285,10 +285,14 @@ int32_t DataReader::readNumber() {
 }
 
 // The first LF or CR in `text`, or its size. The kind of line end that came last is looked for
-// first, over the whole text; the other only before it, so either style of file costs one pass.
+// first, over the whole text; the other only before it (and a CR not at all when the buffer
+// holds none), so either style of file costs one pass.
 size_t DataReader::lineEndIn(std::string_view text) {
     char other = lastLineEnd_ == '\n' ? '\r' : '\n';
     size_t end = std::min(text.find(lastLineEnd_), text.size());
+    if (other == '\r' && !file_.bufferedMayHoldReturn()) {
+        return end;
+    }
     size_t otherEnd = text.substr(0, end).find(other);
     if (otherEnd != std::string_view::npos) {
         end = otherEnd;
