@@ -424,19 +424,22 @@ TEST(DataPathTest, TheMissingFolderNoteComesBackAfterAReset) {
     EXPECT_EQ(notesFrom(), "") << "once per run";
 }
 
-// Many look-ups against a folder of many entries cost one listing, so a look-up sees the folder
-// as it stood when the run first looked.
-TEST(DataPathTest, TheDataFolderIsListedOncePerRun) {
+// A name is tried as the game spells it, then in each of its other spellings; one of more
+// letters than are worth trying one by one is looked for in a listing of the folder, which is
+// made once per run.
+TEST(DataPathTest, LongNamesComeFromOneListingPerRun) {
     platform::resetPlatform();
     DataFolder data;
-    data.file("map.txt", "x");
-    EXPECT_EQ(platform::dataPath("data\\map.txt"), "data/map.txt");
-    data.file("enemy.txt", "x");
-    EXPECT_EQ(platform::dataPath("data\\enemy.txt"), "") << "made after the listing";
-    std::filesystem::remove(data.path() / "map.txt");
-    EXPECT_EQ(platform::dataPath("data\\map.txt"), "") << "listed, but gone since";
+    const std::string longName = "data\\a name of many letters.txt";
+    data.file("MAP.TXT", "x");
+    EXPECT_EQ(platform::dataPath("data\\map.txt"), "data/MAP.TXT");
+    EXPECT_EQ(platform::dataPath(longName), "");
+    data.file("A NAME OF MANY LETTERS.TXT", "x");
+    data.file("ENEMY.TXT", "x");
+    EXPECT_EQ(platform::dataPath(longName), "") << "made after the listing";
+    EXPECT_EQ(platform::dataPath("data\\enemy.txt"), "data/ENEMY.TXT") << "tried as it is now";
     platform::resetPlatform();
-    EXPECT_EQ(platform::dataPath("data\\enemy.txt"), "data/enemy.txt") << "a new run lists anew";
+    EXPECT_EQ(platform::dataPath(longName), "data/A NAME OF MANY LETTERS.TXT") << "a new run";
 }
 
 // The tests run as root, whom file permissions do not stop, so the entries that cannot be read

@@ -128,13 +128,16 @@ std::string workingFolder() {
     return ::getcwd(path.data(), path.size()) ? std::string(path.c_str()) : std::string();
 }
 
-// The data folder as listed for this run: a folder of 200,000 entries then costs one listing,
-// not one per file. A tool or test that moves to another working folder gets a fresh listing.
+// The data folder as this run found it. A name is tried as the game spells it, then in its other
+// spellings one by one; only a name of many letters needs the folder's listing, made once per
+// run, so a folder of 200,000 entries costs one listing at most, not one per file. A tool or
+// test that moves to another working folder starts afresh.
 struct FolderView {
-    bool listed = false;
+    bool looked = false;
     std::string workingFolder;
     std::optional<std::string> folder;  // the data folder's name in the working folder
-    Names names;                        // the data folder's entries
+    bool listed = false;
+    Names names;  // the data folder's entries, once listed
 };
 
 std::mutex viewMutex;
@@ -160,19 +163,28 @@ void noteUnreadable(const std::string& path, const char* why) {
                  path.c_str(), why);
 }
 
-void listDataFolder(FolderView& v) {
+void findDataFolder(FolderView& v) {
     std::string here = workingFolder();
-    if (v.listed && v.workingFolder == here) {
+    if (v.looked && v.workingFolder == here) {
         return;
     }
-    v.listed = true;
+    v = FolderView{};
+    v.looked = true;
     v.workingFolder = here;
-    v.names.clear();
-    v.folder = findEntry(listFolder("."), dataFolderName,
-                         [](std::string_view entry) { return isFolder(std::string(entry)); });
-    if (v.folder) {
+    if (isFolder(std::string(dataFolderName))) {
+        v.folder = std::string(dataFolderName);
+    } else {
+        v.folder = findEntry(listFolder("."), dataFolderName,
+                             [](std::string_view entry) { return isFolder(std::string(entry)); });
+    }
+}
+
+const Names& dataFolderNames(FolderView& v) {
+    if (!v.listed) {
+        v.listed = true;
         v.names = listFolder(*v.folder);
     }
+    return v.names;
 }
 
 // Where a data file name leads: the path of the regular file it names, or none; and when none,
@@ -182,26 +194,75 @@ struct Lookup {
     std::string notAFile;
 };
 
+// A name of few letters has few spellings, and trying each costs less than listing a folder of
+// many entries (200,000 took 76 ms to list): 12 letters make 4,096.
+constexpr int lettersTriedOneByOne = 12;
+
+bool isLetter(char c) { return lowerLetter(c) != c || (c >= 'a' && c <= 'z'); }
+
+// What the folder holds under other spellings of `file`, tried one by one: the smallest that is a
+// regular file and the smallest that is something else. False when `file` has too many letters.
+bool trySpellings(const std::string& folder, const std::string& file,
+                  std::optional<std::string>& found, std::optional<std::string>& other) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (isLetter(file[i])) {
+            letters.push_back(i);
+        }
+    }
+    if (letters.size() > lettersTriedOneByOne) {
+        return false;
+    }
+    std::string spelling = file;
+    for (uint32_t pattern = 0; pattern < (uint32_t(1) << letters.size()); ++pattern) {
+        for (size_t j = 0; j < letters.size(); ++j) {
+            char c = lowerLetter(file[letters[j]]);
+            spelling[letters[j]] = (pattern >> j & 1) ? char(c - 'a' + 'A') : c;
+        }
+        struct stat info;
+        if (spelling == file || ::stat((folder + spelling).c_str(), &info) != 0) {
+            continue;
+        }
+        std::optional<std::string>& kind = S_ISREG(info.st_mode) ? found : other;
+        if (!kind || spelling < *kind) {
+            kind = spelling;
+        }
+    }
+    return true;
+}
+
 Lookup lookUp(const std::string& name) {
     std::optional<std::string> file = fileInDataFolder(name);
     if (!file) {
         return {};
     }
     std::lock_guard<std::mutex> lock(viewMutex);
-    listDataFolder(view);
+    findDataFolder(view);
     if (!view.folder) {
         noteMissingDataFolder(view.workingFolder);
         return {};
     }
     const std::string folder = *view.folder + "/";
-    std::optional<std::string> found = findEntry(
-        view.names, *file, [&](std::string_view e) { return isFile(folder + std::string(e)); });
+    struct stat info;
+    bool asSpelled = ::stat((folder + *file).c_str(), &info) == 0;
+    if (asSpelled && S_ISREG(info.st_mode)) {
+        return {folder + *file, {}};
+    }
+    std::optional<std::string> found, other;
+    if (!trySpellings(folder, *file, found, other)) {
+        const Names& names = dataFolderNames(view);
+        found = findEntry(names, *file, [&](std::string_view entry) {
+            return isFile(folder + std::string(entry));
+        });
+        other = findEntry(names, *file, [](std::string_view) { return true; });
+    }
     if (found) {
         return {folder + *found, {}};
     }
-    std::optional<std::string> other =
-        findEntry(view.names, *file, [](std::string_view) { return true; });
-    return {{}, other ? folder + *other : std::string()};
+    if (other || asSpelled) {
+        return {{}, folder + (other ? *other : *file)};
+    }
+    return {};
 }
 
 // Removes each CR that stands right before a LF, in place; returns the new length and tells
