@@ -1,7 +1,7 @@
 // Loading hostile and careless data folders: a 2 GiB sparse map and a 1 GiB one-line token
 // against a plain read of the same file, a data folder of 200,000 other entries against the same
 // world without them, and a 4 GiB sparse run-length picture's time and memory. Each figure is the
-// best of a few runs, printed with its goal.
+// best of a few runs, after a read that puts the file in the page cache, printed with its goal.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -73,8 +73,8 @@ void mapCase(const fs::path& root, const char* name,
     fs::path folder = makeWorkFolder(root, name);
     make(folder / "data" / "map.txt");
     enter(folder);
-    double load = secondsOf([] { loadMap(); }, 3);
     double read = secondsOf([&] { plainRead(folder / "data" / "map.txt"); }, 3);
+    double load = secondsOf([] { loadMap(); }, 3);
     std::printf("%s: loadMap %.3f s, plain read %.3f s: %.2f x (goal: at most 2 x)\n", name, load,
                 read, load / read);
     fs::remove_all(folder);
@@ -184,12 +184,14 @@ void runLengthCase(const fs::path& root) {
     platform::openScreen();
     Image image = platform::createImage(32, 32);
     long before = residentKilobytes();
-    double load = secondsOf([&] { platform::loadBmp("Data\\t0.bmp", image); }, 1);
-    double read = secondsOf([&] { plainRead(folder / "data" / "t0.bmp"); }, 1);
+    // The plain read goes first: the first read of a sparse file fills the page cache, which
+    // here took ten times as long as the reads after it.
+    double read = secondsOf([&] { plainRead(folder / "data" / "t0.bmp"); }, 2);
+    double load = secondsOf([&] { platform::loadBmp("Data\\t0.bmp", image); }, 2);
     std::printf(
-        "4 GiB sparse run-length picture: loadBmp %.2f s (a plain read %.2f s), the "
-        "resident set grew by %.1f MB\n",
-        load, read, double(residentKilobytes() - before) / 1024);
+        "4 GiB sparse run-length picture: loadBmp %.2f s, a plain read %.2f s: %.2f x; "
+        "peak resident set %.1f MB before it, %.1f MB after\n",
+        load, read, load / read, double(before) / 1024, double(residentKilobytes()) / 1024);
     fs::remove_all(folder);
 }
 
@@ -202,6 +204,7 @@ int main() {
         fs::temp_directory_path() / numbered("load-bench-", int(entropy() & 0xFFFFFF), "");
     fs::create_directories(root);
 
+    runLengthCase(root);  // first, so that the peak resident set is its own
     mapCase(root, "2 GiB sparse map of NULs",
             [](const fs::path& path) { sparseFile(path, 2 * gibibyte); });
     mapCase(root, "1 GiB one-line token", [](const fs::path& path) {
@@ -214,7 +217,6 @@ int main() {
     });
     crowdedFolderCase(root, false);
     crowdedFolderCase(root, true);
-    runLengthCase(root);
 
     fs::current_path(previous);
     fs::remove_all(root);

@@ -64,6 +64,34 @@ public:
         }
     }
 
+    // How many zero bytes follow from `offset` on, counting at most `most`: a word at a time.
+    uint64_t zeroBytesAt(uint64_t offset, uint64_t most) {
+        uint64_t zeros = 0;
+        while (zeros < most) {
+            const unsigned char* bytes = at(offset + zeros, 1);
+            if (!bytes) {
+                break;
+            }
+            size_t inWindow = windowLength_ - size_t(offset + zeros - windowStart_);
+            size_t count = size_t(std::min<uint64_t>(inWindow, most - zeros));
+            size_t run = 0;
+            for (uint64_t word = 0; run + 8 <= count; run += 8) {
+                std::memcpy(&word, bytes + run, 8);
+                if (word != 0) {
+                    break;
+                }
+            }
+            while (run < count && bytes[run] == 0) {
+                ++run;
+            }
+            zeros += run;
+            if (run < count) {
+                break;
+            }
+        }
+        return zeros;
+    }
+
 private:
     const unsigned char* refill(uint64_t offset, size_t count) {
         size_t want = size_t(std::min<uint64_t>(windowSize, size_ - offset));
@@ -356,6 +384,11 @@ void placeRunLengthRows(const Layout& layout, Bytes& file, Pixel* picture, int w
         } else if (value == 0) {
             x = 0;
             ++fileRow;
+            // A file padded with zeros is one end of line after another: 2 GiB of them took 3 s
+            // a code at a time, and take a fraction of that a word at a time.
+            uint64_t ends = file.zeroBytesAt(at, 2 * uint64_t(layout.height - fileRow)) / 2;
+            fileRow += int64_t(ends);
+            at += 2 * ends;
         } else if (value == 1) {
             return;
         } else if (value == 2) {
