@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -130,14 +131,22 @@ std::string workingFolder() {
 
 // The data folder as this run found it. A name is tried as the game spells it, then in its other
 // spellings one by one; only a name of many letters needs the folder's listing, made once per
-// run, so a folder of 200,000 entries costs one listing at most, not one per file. A tool or
-// test that moves to another working folder starts afresh.
+// run, so a folder of 200,000 entries costs one listing at most, not one per file. Each name's
+// answer is kept for the run. A tool or test that moves to another working folder starts afresh.
+// Where a data file name leads: the path of the regular file it names, or none; and when none,
+// the path of an entry of that name that is there but is no file (a folder, a pipe).
+struct Lookup {
+    std::string path;
+    std::string notAFile;
+};
+
 struct FolderView {
     bool looked = false;
     std::string workingFolder;
     std::optional<std::string> folder;  // the data folder's name in the working folder
     bool listed = false;
-    Names names;  // the data folder's entries, once listed
+    Names names;                                         // the data folder's entries, once listed
+    std::map<std::string, Lookup, std::less<>> answers;  // each name's, as first found
 };
 
 std::mutex viewMutex;
@@ -187,13 +196,6 @@ const Names& dataFolderNames(FolderView& v) {
     return v.names;
 }
 
-// Where a data file name leads: the path of the regular file it names, or none; and when none,
-// the path of an entry of that name that is there but is no file (a folder, a pipe).
-struct Lookup {
-    std::string path;
-    std::string notAFile;
-};
-
 // A name of few letters has few spellings, and trying each costs less than listing a folder of
 // many entries (200,000 took 76 ms to list): 12 letters make 4,096.
 constexpr int lettersTriedOneByOne = 12;
@@ -231,6 +233,31 @@ bool trySpellings(const std::string& folder, const std::string& file,
     return true;
 }
 
+// The regular file `file` names in `folder` (which ends in a separator), in any spelling; the
+// caller holds viewMutex.
+Lookup searchDataFolder(const std::string& folder, const std::string& file) {
+    struct stat info;
+    bool asSpelled = ::stat((folder + file).c_str(), &info) == 0;
+    if (asSpelled && S_ISREG(info.st_mode)) {
+        return {folder + file, {}};
+    }
+    std::optional<std::string> found, other;
+    if (!trySpellings(folder, file, found, other)) {
+        const Names& names = dataFolderNames(view);
+        found = findEntry(names, file, [&](std::string_view entry) {
+            return isFile(folder + std::string(entry));
+        });
+        other = findEntry(names, file, [](std::string_view) { return true; });
+    }
+    if (found) {
+        return {folder + *found, {}};
+    }
+    if (other || asSpelled) {
+        return {{}, folder + (other ? *other : file)};
+    }
+    return {};
+}
+
 Lookup lookUp(const std::string& name) {
     std::optional<std::string> file = fileInDataFolder(name);
     if (!file) {
@@ -242,27 +269,13 @@ Lookup lookUp(const std::string& name) {
         noteMissingDataFolder(view.workingFolder);
         return {};
     }
-    const std::string folder = *view.folder + "/";
-    struct stat info;
-    bool asSpelled = ::stat((folder + *file).c_str(), &info) == 0;
-    if (asSpelled && S_ISREG(info.st_mode)) {
-        return {folder + *file, {}};
+    auto known = view.answers.find(*file);
+    if (known != view.answers.end()) {
+        return known->second;
     }
-    std::optional<std::string> found, other;
-    if (!trySpellings(folder, *file, found, other)) {
-        const Names& names = dataFolderNames(view);
-        found = findEntry(names, *file, [&](std::string_view entry) {
-            return isFile(folder + std::string(entry));
-        });
-        other = findEntry(names, *file, [](std::string_view) { return true; });
-    }
-    if (found) {
-        return {folder + *found, {}};
-    }
-    if (other || asSpelled) {
-        return {{}, folder + (other ? *other : *file)};
-    }
-    return {};
+    Lookup answer = searchDataFolder(*view.folder + "/", *file);
+    view.answers.emplace(*file, answer);
+    return answer;
 }
 
 // Removes each CR that stands right before a LF, in place; returns the new length and tells
