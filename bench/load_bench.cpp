@@ -1,7 +1,5 @@
-// Loading hostile and careless data folders: a 2 GiB sparse map and a 1 GiB one-line token
-// against a plain read of the same file, a data folder of 200,000 other entries against the same
-// world without them, and a 4 GiB sparse run-length picture's time and memory. Each figure is the
-// best of a few runs, after a read that puts the file in the page cache, printed with its goal.
+// How long hostile data folders take to load, against a plain read of the same bytes or the same
+// world without the hostility, and what a huge picture costs in memory; each figure with its goal.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -29,6 +27,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t gibibyte = uint64_t(1) << 30;
 
+// The best of a few runs; the callers read the file once first, into the page cache.
 double secondsOf(const std::function<void()>& run, int times) {
     double best = 1e9;
     for (int i = 0; i < times; ++i) {

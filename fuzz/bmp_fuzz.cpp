@@ -1,6 +1,5 @@
 // Feeds arbitrary bytes to the BMP decoder: it must never write outside the picture, and a file
-// it rejects must leave the picture as it was and be the one that bmpRejection names. The same
-// bytes are read once more as a file that shrinks under the reader.
+// it rejects must leave the picture as it was and be the one that bmpRejection names.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -34,7 +33,8 @@ void decodeInto(const uint8_t* data, size_t size, int width, int height, bool ac
     }
 }
 
-// A file whose size was taken before it was cut short: it claims more bytes than it gives.
+// The same bytes read once more as a file whose size was taken before it was cut short: it
+// claims more bytes than it gives.
 class ShrunkFile final : public platform::BmpSource {
 public:
     ShrunkFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}

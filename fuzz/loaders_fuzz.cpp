@@ -1,7 +1,5 @@
 // Feeds one input to the three data files, held in memory, and runs both loaders: they must stay
-// inside their tables and finish. The input's first byte says how the files are served (the size
-// of each read and the spelling of the names), its second how often each part is repeated; the rest
-// is the three files, split at the byte 30 (the record separator, which has no meaning in them).
+// inside their tables and finish.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +74,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+// The input's first byte says how the files are served (the size of each read and the spelling
+// of the names), its second how often each part is repeated; the rest is the three files, split
+// at the byte 30 (the record separator, which has no meaning in them).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;

@@ -129,10 +129,6 @@ std::string workingFolder() {
     return ::getcwd(path.data(), path.size()) ? std::string(path.c_str()) : std::string();
 }
 
-// The data folder as this run found it. A name is tried as the game spells it, then in its other
-// spellings one by one; only a name of many letters needs the folder's listing, made once per
-// run, so a folder of 200,000 entries costs one listing at most, not one per file. Each name's
-// answer is kept for the run. A tool or test that moves to another working folder starts afresh.
 // Where a data file name leads: the path of the regular file it names, or none; and when none,
 // the path of an entry of that name that is there but is no file (a folder, a pipe).
 struct Lookup {
@@ -140,6 +136,10 @@ struct Lookup {
     std::string notAFile;
 };
 
+// The data folder as this run found it. A name is tried as the game spells it, then in its other
+// spellings one by one; only a name of many letters needs the folder's listing, made once per
+// run, so a folder of 200,000 entries costs one listing at most, not one per file. Each name's
+// answer is kept for the run. A tool or test that moves to another working folder starts afresh.
 struct FolderView {
     bool looked = false;
     std::string workingFolder;
