@@ -62,10 +62,12 @@ void loadMapFromDisk(benchmark::State& state) {
 }
 BENCHMARK(loadMapFromDisk)->Unit(benchmark::kMillisecond);
 
+// The floor: the file's bytes read into a buffer that is already there, as the game's reader
+// reads into its own.
 void readFileBytes(benchmark::State& state) {
+    std::vector<unsigned char> bytes(fs::file_size("data/map.txt"));
     for (auto _ : state) {
         std::FILE* file = std::fopen("data/map.txt", "rb");
-        std::vector<unsigned char> bytes(fs::file_size("data/map.txt"));
         size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
         benchmark::DoNotOptimize(got);
@@ -92,7 +94,7 @@ public:
         ConsoleReporter::Finalize();
         auto load = times_.find("loadMapFromDisk"), read = times_.find("readFileBytes");
         if (load != times_.end() && read != times_.end() && read->second > 0) {
-            std::printf("loadMap / plain read: %.1f x (goal: at most 10 x)\n",
+            std::printf("loadMap / plain read: %.1f x (goal: at most 4 x)\n",
                         load->second / read->second);
         }
     }

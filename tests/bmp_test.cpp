@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bmp_writer.h"
+#include "harness.h"
 
 using bmptest::BmpForm;
 using bmptest::Bytes;
@@ -327,6 +328,13 @@ TEST(BmpDecoding, RejectsBadHeadersAndLeavesThePictureAlone) {
         {"depth 2", changed(28, 2)},
         {"depth 0", changed(28, 0)},
         {"bit masks cut short", masksMissing},
+        // With a palette, compression 3 is Huffman coding (in the 64-byte header), not masks.
+        {"bit masks with depth 1",
+         bmptest::bmpFile({4, 3, 1, 64, 3, false, {0, 0xFFFFFF}, {}}, std::vector<uint32_t>(12))},
+        {"bit masks with depth 4",
+         bmptest::bmpFile({4, 3, 4, 40, 3, false, {0, 0xFFFFFF}, {}}, std::vector<uint32_t>(12))},
+        {"bit masks with depth 8",
+         bmptest::bmpFile({4, 3, 8, 40, 3, false, {0, 0xFFFFFF}, {}}, std::vector<uint32_t>(12))},
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -527,6 +535,115 @@ TEST(BmpDecoding, HeadersClaimingHugeSizesReadAndWriteOnlyWhatIsThere) {
     GuardedPicture runs(32, 32);
     ASSERT_TRUE(runs.decode(bmptest::bmpWithData(wideRuns, jumps)));
     EXPECT_TRUE(runs.guardsIntact());
+}
+
+// Picture files read from the data folder, a window at a time.
+
+// 32 x 32, 24 bits, bottom row first: a 54-byte header, then rows of 96 bytes from the bottom.
+constexpr size_t fixtureHeader = 54;
+constexpr size_t fixtureRow = 96;
+
+Pixel rowColour(int y) { return 0xFF000000 | uint32_t(y + 1) * 0x030507; }
+
+std::vector<Pixel> rowPicture() {
+    std::vector<Pixel> pixels(32 * 32);
+    for (int y = 0; y < 32; ++y) {
+        std::fill_n(pixels.begin() + y * 32, 32, rowColour(y));
+    }
+    return pixels;
+}
+
+class PictureFileTest : public ::testing::Test {
+protected:
+    void SetUp() override { harness::resetAll(); }
+    void TearDown() override { harness::resetAll(); }
+};
+
+// An editor saving over the picture, or a truncate, while the game reads it: the reader meets
+// the new end and keeps the rows it found there, where a mapping of the old size would fault.
+TEST_F(PictureFileTest, AFileCutShortBetweenItsOpenAndItsDecodeKeepsTheRowsLeft) {
+    struct Case {
+        const char* name;
+        size_t keep;
+        int status;
+        int fileRowsKept;  // from the bottom of the picture
+    };
+    const Case cases[] = {
+        {"to nothing", 0, -1, 0},
+        {"inside the header", 20, -1, 0},
+        {"before the first row", fixtureHeader, 0, 0},
+        {"after ten rows", fixtureHeader + 10 * fixtureRow, 0, 10},
+        {"inside the eleventh row", fixtureHeader + 10 * fixtureRow + 50, 0, 10},
+        {"inside the last row", fixtureHeader + 31 * fixtureRow + 95, 0, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness::resetAll();
+        harness::DataFolder data;
+        data.picture("t0.bmp", rowPicture());
+        Image image = platform::createImage(32, 32);
+        platform::setPictureOpenedHook([&](const std::string& name) {
+            EXPECT_EQ(name, "Data\\t0.bmp");
+            std::filesystem::resize_file(data.path() / "t0.bmp", c.keep);
+        });
+        EXPECT_EQ(platform::loadBmp("Data\\t0.bmp", image), c.status);
+        const Pixel* pixels = platform::imagePixels(image);
+        for (int y = 0; y < 32; ++y) {
+            Pixel expected = y >= 32 - c.fileRowsKept ? rowColour(y) : keyColour;
+            EXPECT_EQ(pixels[y * 32], expected) << "row " << y;
+            EXPECT_EQ(pixels[y * 32 + 31], expected) << "row " << y;
+        }
+    }
+}
+
+// Files far larger than the reader's window: rows and run-length codes are fetched piece by
+// piece, and the picture comes out as from the whole file in memory.
+TEST_F(PictureFileTest, FilesLargerThanTheReadWindowDecodeAsFromMemory) {
+    const int tall = 6000;
+    std::vector<uint32_t> values(size_t(32) * tall);
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = uint32_t(i * 2654435761u >> 7) % 251;  // few repeats: absolute runs
+    }
+    std::vector<uint32_t> palette(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+        palette[i] = i * 0x010307;
+    }
+    std::vector<uint32_t> colours(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        colours[i] = values[i] * 0x01020304;
+    }
+    std::vector<uint32_t> nibbles = values;
+    for (uint32_t& v : nibbles) {
+        v &= 0xF;
+    }
+    const BmpForm rle8{32, tall, 8, 40, 1, false, palette, {}};
+    const BmpForm rle4{32, tall, 4, 40, 2, false, palette, {}};
+    struct Case {
+        const char* name;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"24 bits, bottom row first",
+         bmptest::bmpFile({32, tall, 24, 40, 0, false, {}, {}}, colours)},
+        {"24 bits, top row first", bmptest::bmpFile({32, tall, 24, 40, 0, true, {}, {}}, colours)},
+        {"run-length 8 bits", bmptest::bmpWithData(rle8, bmptest::runLengthRows(rle8, values))},
+        {"run-length 4 bits", bmptest::bmpWithData(rle4, bmptest::runLengthRows(rle4, nibbles))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.file.size(), size_t(2) * 65536) << "several windows";
+        harness::DataFolder data;
+        harness::writeFile(data.path() / "big.bmp", c.file);
+        Image image = platform::createImage(32, 32);
+        ASSERT_EQ(platform::loadBmp("Data\\big.bmp", image), 0);
+        std::vector<Pixel> expected(32 * 32, keyColour);
+        ASSERT_TRUE(platform::decodeBmp(c.file.data(), c.file.size(), expected.data(), 32, 32));
+        EXPECT_NE(expected[0], keyColour);
+        const Pixel* pixels = platform::imagePixels(image);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels));
+        platform::resetPlatform();
+        platform::openScreen();
+    }
 }
 
 }  // namespace

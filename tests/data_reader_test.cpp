@@ -3,6 +3,8 @@
 #include "world/data_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <limits>
@@ -376,6 +378,7 @@ TEST(DataPath, AllNamesReachOneFolderWhenSeveralSpellingsExist) {
 
     std::filesystem::remove_all(root / "data");
     writeFile(root / "DATA" / "t1.bmp", std::string("x"));
+    platform::resetPlatform();  // the folder is listed once per run: this is a new run
     EXPECT_EQ(platform::dataPath("data\\t1.bmp"), "DATA/t1.bmp") << "the smallest spelling";
     EXPECT_EQ(platform::dataPath("Data\\t0.bmp"), "") << "only one folder is ever looked in";
 }
@@ -398,7 +401,8 @@ TEST(DataPathDeathTest, AMissingDataFolderIsNotedOnceOnStandardError) {
             std::exit(opened ? 1 : 0);
         },
         ::testing::ExitedWithCode(0),
-        "^tilewalker: no data folder in [^\n]*; start the game from the folder that holds data/\n$");
+        "^tilewalker: no data folder in [^\n]*; start the game from the folder that holds "
+        "data/\n$");
 }
 
 // A reset program has not looked for its data folder yet, so it says again that it is missing.
@@ -418,6 +422,61 @@ TEST(DataPathTest, TheMissingFolderNoteComesBackAfterAReset) {
     EXPECT_NE(first.find("no data folder"), std::string::npos) << first;
     EXPECT_EQ(afterReset, first);
     EXPECT_EQ(notesFrom(), "") << "once per run";
+}
+
+// A name is tried as the game spells it, then in each of its other spellings; one of more
+// letters than are worth trying one by one is looked for in a listing of the folder, which is
+// made once per run.
+TEST(DataPathTest, LongNamesComeFromOneListingPerRun) {
+    platform::resetPlatform();
+    DataFolder data;
+    const std::string longName = "data\\a name of many letters.txt";
+    data.file("MAP.TXT", "x");
+    EXPECT_EQ(platform::dataPath("data\\map.txt"), "data/MAP.TXT");
+    EXPECT_EQ(platform::dataPath(longName), "");
+    data.file("A NAME OF MANY LETTERS.TXT", "x");
+    data.file("ENEMY.TXT", "x");
+    EXPECT_EQ(platform::dataPath(longName), "") << "made after the listing";
+    EXPECT_EQ(platform::dataPath("data\\enemy.txt"), "data/ENEMY.TXT") << "tried as it is now";
+    platform::resetPlatform();
+    EXPECT_EQ(platform::dataPath(longName), "data/A NAME OF MANY LETTERS.TXT") << "a new run";
+}
+
+// The tests run as root, whom file permissions do not stop, so the entries that cannot be read
+// here are a folder and a pipe named like data files (a pipe would also hold a plain open).
+// Without root a file that may not be read is tried as well.
+TEST(DataPathTest, AnEntryThatCannotBeReadIsNamedOnStandardError) {
+    platform::resetPlatform();
+    platform::openScreen();
+    DataFolder data;
+    std::filesystem::create_directory(data.path() / "map.txt");
+    ASSERT_EQ(::mkfifo((data.path() / "Enemy.txt").c_str(), 0644), 0);
+    std::filesystem::create_directory(data.path() / "t0.bmp");
+    data.file("enemyloc.txt", "1,2,3\n");
+    data.file("guy.bmp", "BM");
+    const bool root = ::geteuid() == 0;
+    if (!root) {
+        std::filesystem::permissions(data.path() / "guy.bmp", std::filesystem::perms::none);
+    }
+    ::testing::internal::CaptureStderr();
+    platform::TextFile map, kinds, places;
+    EXPECT_FALSE(map.open("data\\map.txt"));
+    EXPECT_FALSE(kinds.open("data\\enemy.txt"));
+    EXPECT_TRUE(places.open("data\\enemyloc.txt"));
+    Image tile = platform::createImage(32, 32);
+    Image player = platform::createImage(32, 32);
+    EXPECT_EQ(platform::loadBmp("Data\\t0.bmp", tile), -1);
+    EXPECT_EQ(platform::loadBmp("Data\\guy.bmp", player), -1);
+    std::string noted = ::testing::internal::GetCapturedStderr();
+    const std::string after = "; the game goes on without it\n";
+    std::string expected = "tilewalker: cannot read data/map.txt (it is not a file)" + after +
+                           "tilewalker: cannot read data/Enemy.txt (it is not a file)" + after +
+                           "tilewalker: cannot read data/t0.bmp (it is not a file)" + after;
+    if (!root) {
+        expected += "tilewalker: cannot read data/guy.bmp (Permission denied)" + after;
+    }
+    EXPECT_EQ(noted, expected);
+    EXPECT_EQ(platform::imagePixels(tile)[0], platform::keyColour);
 }
 
 }  // namespace

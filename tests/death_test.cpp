@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/frame.h"
+#include "game/startup.h"
 #include "harness.h"
 #include "play/main_loop.h"
 #include "play_script.h"
@@ -128,19 +129,36 @@ INSTANTIATE_TEST_SUITE_P(
             "ReleasedBeforeMovingIn", {{0.5, {30, 104, 1}}, {0.8, {50, 104, 0}}}, rescueTime}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DeathTest, KeysAndEscDoNotEndTheWaitAndStayQueued) {
+TEST_F(DeathTest, KeysDoNotEndTheWaitAndStayQueued) {
     Script script;
     script.at(0.5, [] {
-        platform::setKeyHeld(platform::scanEscape, true);
         platform::postKey(keyCloseRequest);
         platform::postKey(keyUp);
     });
     script.mouseAt(1.0, okayClick);
     script.install(5);
-    playerDies();
+    EXPECT_TRUE(playerDies());
     EXPECT_GE(platform::virtualTime(), 1.0);
     EXPECT_EQ(platform::readKey(), keyCloseRequest);
     EXPECT_EQ(platform::readKey(), keyUp);
+}
+
+// A mend: a start point that kills at once brings the death screen back after every click, so
+// Esc held while the screen waits ends the game, as it does between frames. Until then the
+// screen is as it always was; after it the player is not moved and nothing more is drawn.
+TEST_F(DeathTest, EscHeldWhileTheScreenWaitsEndsTheDeathWithoutARespawn) {
+    play::PageWatch watch;
+    Script script;
+    script.at(0.5, [] { platform::setKeyHeld(platform::scanEscape, true); });
+    script.install(5);
+    EXPECT_FALSE(playerDies());
+    EXPECT_GE(platform::virtualTime(), 0.5);
+    EXPECT_LT(platform::virtualTime(), 0.503);
+    EXPECT_EQ(playerX, 3);
+    EXPECT_EQ(playerY, 3);
+    EXPECT_TRUE(play::diedTextShown() && play::okayTextShown()) << dumpPage();
+    ASSERT_FALSE(watch.changes().empty());
+    EXPECT_EQ(watch.changes().back().shown, play::Shown::okayText);
 }
 
 TEST_F(DeathTest, AButtonStillHeldFromThePreviousDeathEndsTheNextAtItsFirstRead) {
@@ -178,6 +196,38 @@ TEST_F(DeathTest, TwoDeathsInTheLoopEachWaitForAClickOfTheirOwn) {
     EXPECT_TRUE(secondWaiting) << "the first death's click does not end the second";
     EXPECT_EQ(playerX, 500);
     EXPECT_EQ(playerY, 500);
+}
+
+// The whole game on a world whose start point kills: by lava, or by an enemy standing on it.
+// Esc held on the first death screen ends the game at once, with every picture let go.
+TEST(DeathEscTest, EscOnTheDeathScreenEndsTheGameWhateverKilled) {
+    struct Case {
+        const char* name;
+        std::string map;
+        std::string enemies;
+    };
+    const std::string ground = "000000\n000000\n000000\n000000\n000000\n";
+    const Case cases[] = {
+        {"lava on the start point", "5,5\n" + ground + "000007\n", ""},
+        {"an enemy on the start point", "5,5\n" + ground + "000000\n", "5,5,0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAll();
+        DataFolder data;
+        data.file("map.txt", c.map);
+        data.file("enemyloc.txt", c.enemies);
+        data.kinds(1);
+        play::PageWatch watch;
+        Script script;
+        script.at(1.0, [] { platform::setKeyHeld(platform::scanEscape, true); });
+        script.install(5);
+        runGame();
+        EXPECT_GE(platform::virtualTime(), 1.0);
+        EXPECT_LT(platform::virtualTime(), 1.003) << "the game ended while the screen waited";
+        EXPECT_EQ(watch.deathScreens(), 1);
+        EXPECT_EQ(platform::liveImageCount(), 0) << "the pictures are let go";
+    }
 }
 
 }  // namespace

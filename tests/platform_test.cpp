@@ -2,8 +2,10 @@
 // queue, the clock stand-in and the generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
+#include "bmp_writer.h"
 #include "harness.h"
 #include "platform/testing.h"
 
@@ -76,9 +78,8 @@ TEST_F(PlatformTest, FillIncludesBothCornersInEitherOrderAndClips) {
 TEST_F(PlatformTest, PicturesStartKeyColouredAndDrawClippedWithoutTheKey) {
     DataFolder folder;
     std::vector<Pixel> art = solidPicture(platform::keyColour);
-    art[0] = 0xFF00FF00;                   // top-left corner
-    art[31 * 32 + 31] = 0xFF0000FF;        // bottom-right corner
-    art[5 * 32 + 5] = 0x00FF00FF;          // the key colour with another alpha is still the key
+    art[0] = 0xFF00FF00;             // top-left corner
+    art[31 * 32 + 31] = 0xFF0000FF;  // bottom-right corner
     folder.picture("pic.bmp", art);
     Image image = platform::createImage(32, 32);
     ASSERT_NE(image.id, 0);
@@ -104,6 +105,44 @@ TEST_F(PlatformTest, PicturesStartKeyColouredAndDrawClippedWithoutTheKey) {
     platform::fillRect(0, 0, 639, 479, platform::black);
     platform::drawImage(image, 10, 20);
     EXPECT_EQ(pixel(10, 20), platform::black) << "a released handle draws nothing";
+}
+
+// Pictures with an alpha channel (32 bits, version 4 and 5 headers): the key colour is left out
+// whatever its alpha, and the alpha of other pixels does not hide them.
+TEST_F(PlatformTest, TheKeyColourIsLeftOutWhateverItsAlpha) {
+    constexpr Pixel page = 0xFF0A0B0C;
+    constexpr Pixel green = 0xFF20C040;
+    struct Spot {
+        int x;
+        Pixel stored;  // as the file holds it: alpha, red, green, blue
+        Pixel shown;   // on the page, without alpha
+    };
+    const Spot spots[] = {
+        {1, 0x00FF00FF, page},       {2, 0x80FF00FF, page},       {3, 0xFFFF00FF, page},
+        {4, 0x01FF00FF, page},       {5, 0x00123456, 0xFF123456}, {6, 0x80FF00FE, 0xFFFF00FE},
+        {7, 0x7FFE00FF, 0xFFFE00FF}, {0, green, green},
+    };
+    for (uint32_t headerSize : {108u, 124u}) {
+        SCOPED_TRACE(headerSize);
+        std::vector<uint32_t> values(32 * 32, green);
+        for (const Spot& spot : spots) {
+            values[32 + spot.x] = spot.stored;
+        }
+        bmptest::BmpForm form{32, 32,    32, headerSize,
+                              3,  false, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+        DataFolder folder;
+        writeFile(folder.path() / "alpha.bmp", bmptest::bmpFile(form, values));
+        Image image = platform::createImage(32, 32);
+        ASSERT_EQ(platform::loadBmp("Data\\alpha.bmp", image), 0);
+        EXPECT_EQ(platform::imagePixels(image)[32 + 1], 0x00FF00FFu) << "the alpha is kept";
+        platform::fillRect(0, 0, 639, 479, page);
+        platform::drawImage(image, 100, 200);
+        for (const Spot& spot : spots) {
+            EXPECT_EQ(rgb(100 + spot.x, 201), spot.shown & 0xFFFFFF) << std::hex << spot.stored;
+        }
+        platform::resetPlatform();
+        platform::openScreen();
+    }
 }
 
 TEST_F(PlatformTest, NoPicturesWithoutAScreen) {
@@ -160,12 +199,20 @@ TEST_F(PlatformTest, VirtualClockMovesOnlyOnWaitsAndPauses) {
     EXPECT_DOUBLE_EQ(platform::clockSeconds(), 0.502);
 }
 
+// A wait late by a millisecond made 1.4 % of frames slow, so lateness is bounded too: by the
+// smallest over several short waits, which a loaded machine leaves small even when it makes
+// one wait or another late.
 TEST(RealClock, WaitReturnsAtOrJustAfterItsDeadline) {
     platform::resetPlatform();
-    double start = platform::clockSeconds();
-    platform::waitUntil(start + 0.02);
-    double end = platform::clockSeconds();
-    EXPECT_GE(end, start + 0.02);
+    double smallestLateness = 1;
+    for (int i = 0; i < 20; ++i) {
+        double deadline = platform::clockSeconds() + 0.002;
+        platform::waitUntil(deadline);
+        double end = platform::clockSeconds();
+        EXPECT_GE(end, deadline);
+        smallestLateness = std::min(smallestLateness, end - deadline);
+    }
+    EXPECT_LT(smallestLateness, 0.0005);
 }
 
 TEST(Random, OutputsStayInFifteenBitsAndFollowTheSeed) {

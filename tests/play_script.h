@@ -22,19 +22,22 @@ constexpr Pixel groundColour = 0xFF2040A0;
 constexpr Pixel playerColour = 0xFFC03020;
 constexpr Pixel enemyColour = 0xFF20C040;
 
-inline Image solidImage(harness::DataFolder& folder, const std::string& name, Pixel colour) {
-    folder.picture(name, colour);
+inline Image loadedImage(const std::string& name) {
     Image image = platform::createImage(32, 32);
     platform::loadBmp("data\\" + name, image);
     return image;
 }
 
-// Ground "0" on every cell, and solid pictures for the ground, the player and enemy kind 0.
+// Ground "0" on every cell, and solid pictures for the ground, the player and enemy kind 0. The
+// files are all written before the first is read, as the game lists its data folder once.
 inline void paintWorld() {
     harness::DataFolder folder;
-    tileImages[0] = solidImage(folder, "t0.bmp", groundColour);
-    playerImage = solidImage(folder, "guy.bmp", playerColour);
-    enemyTypes[0].image = solidImage(folder, "0.bmp", enemyColour);
+    folder.picture("t0.bmp", groundColour);
+    folder.picture("guy.bmp", playerColour);
+    folder.picture("0.bmp", enemyColour);
+    tileImages[0] = loadedImage("t0.bmp");
+    playerImage = loadedImage("guy.bmp");
+    enemyTypes[0].image = loadedImage("0.bmp");
     for (auto& column : worldMap) {
         column.fill(tileCode('0'));
     }

@@ -1,5 +1,6 @@
 // The program's run: start-up in its fixed order, the frame loop, and the pictures let go.
-// Nothing here looks at whether a step succeeded; the game goes on with what it has.
+// Nothing here looks at whether a step succeeded; the game goes on with what it has, unless the
+// player holds Esc.
 #include "game/startup.h"
 
 #include "display/frame.h"
@@ -9,16 +10,23 @@
 #include "world/pictures.h"
 #include "world/random_source.h"
 
-void loadGame() {
+bool loadGame() {
     platform::openScreen();
     platform::printLine("Loading game...");
     seedRandomFromClock();
     loadWorld();
+    // Esc held while loading ends the game as the first frame would a moment later; a world cut
+    // short by it is never played.
+    if (platform::leftWhileLoading() || platform::keyHeld(platform::scanEscape)) {
+        return false;
+    }
     drawFrame();
+    return true;
 }
 
 void runGame() {
-    loadGame();
-    runMainLoop();
+    if (loadGame()) {
+        runMainLoop();
+    }
     releaseImages();
 }

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace platform {
 
@@ -24,16 +25,99 @@ constexpr uint32_t version4HeaderSize = 108;
 // Where the masks sit in a header of 40 bytes or more: right after its first 40 bytes.
 constexpr uint64_t headerMasksStart = infoHeaderStart + 40;
 
-// Every byte taken from the file goes through these, after a holds() check.
-struct Bytes {
-    const unsigned char* data;
-    size_t size;
+// The decoder reads at most this much of a file at a time, whatever the file's size.
+constexpr size_t windowSize = 65536;
+// Every header field and every header's masks lie in the file's first bytes.
+constexpr size_t headBytes = 138;
+
+// Every byte taken from the file goes through at(), after a holds() check: the whole file when
+// it is in memory, else a window of it read from the source. A read that comes back short
+// means the file has shrunk, and its size is lowered to what the read found.
+class Bytes {
+public:
+    Bytes(const unsigned char* data, size_t size)
+        : window_(data), windowLength_(data ? size : 0), size_(data ? size : 0) {}
+    Bytes(BmpSource& source, uint64_t size, unsigned char* buffer)
+        : source_(&source), buffer_(buffer), size_(size) {}
 
     bool holds(uint64_t offset, uint64_t count) const {
-        return offset <= size && count <= size - offset;
+        return offset <= size_ && count <= size_ - offset;
     }
-    uint64_t after(uint64_t offset) const { return offset < size ? size - offset : 0; }
-    uint32_t u16(uint64_t offset) const { return data[offset] | uint32_t(data[offset + 1]) << 8; }
+    uint64_t after(uint64_t offset) const { return offset < size_ ? size_ - offset : 0; }
+
+    // The `count` bytes at `offset` (at most windowSize), or null when the file ends before.
+    const unsigned char* at(uint64_t offset, size_t count) {
+        if (offset >= windowStart_ && offset - windowStart_ <= windowLength_ &&
+            count <= windowLength_ - (offset - windowStart_)) {
+            return window_ + (offset - windowStart_);
+        }
+        return source_ && holds(offset, count) ? refill(offset, count) : nullptr;
+    }
+
+    // Up to `count` bytes at `offset`, fewer where the file ends; how many, with `bytes` on them.
+    size_t upTo(uint64_t offset, size_t count, const unsigned char*& bytes) {
+        for (;;) {
+            size_t present = size_t(std::min<uint64_t>(count, after(offset)));
+            if (present == 0 || (bytes = at(offset, present))) {
+                return present;
+            }
+        }
+    }
+
+    // How many zero bytes follow from `offset` on, counting at most `most`: a word at a time.
+    uint64_t zeroBytesAt(uint64_t offset, uint64_t most) {
+        uint64_t zeros = 0;
+        while (zeros < most) {
+            const unsigned char* bytes = at(offset + zeros, 1);
+            if (!bytes) {
+                break;
+            }
+            size_t inWindow = windowLength_ - size_t(offset + zeros - windowStart_);
+            size_t count = size_t(std::min<uint64_t>(inWindow, most - zeros));
+            size_t run = 0;
+            for (uint64_t word = 0; run + 8 <= count; run += 8) {
+                std::memcpy(&word, bytes + run, 8);
+                if (word != 0) {
+                    break;
+                }
+            }
+            while (run < count && bytes[run] == 0) {
+                ++run;
+            }
+            zeros += run;
+            if (run < count) {
+                break;
+            }
+        }
+        return zeros;
+    }
+
+private:
+    const unsigned char* refill(uint64_t offset, size_t count) {
+        size_t want = size_t(std::min<uint64_t>(windowSize, size_ - offset));
+        size_t got = source_->read(offset, buffer_, want);
+        windowStart_ = offset;
+        windowLength_ = std::min(got, want);
+        window_ = buffer_;
+        if (windowLength_ < want) {
+            size_ = offset + windowLength_;
+        }
+        return count <= windowLength_ ? window_ : nullptr;
+    }
+
+    BmpSource* source_ = nullptr;
+    unsigned char* buffer_ = nullptr;
+    const unsigned char* window_ = nullptr;
+    uint64_t windowStart_ = 0;
+    size_t windowLength_ = 0;
+    uint64_t size_;
+};
+
+// The first headBytes of the file (fewer in a shorter one), read once.
+struct Head {
+    unsigned char bytes[headBytes] = {};
+
+    uint32_t u16(uint64_t offset) const { return bytes[offset] | uint32_t(bytes[offset + 1]) << 8; }
     uint32_t u32(uint64_t offset) const { return u16(offset) | u16(offset + 2) << 16; }
 };
 
@@ -92,21 +176,23 @@ bool isReadDepth(int depth) {
     return depth == 1 || depth == 4 || depth == 8 || depth == 16 || depth == 24 || depth == 32;
 }
 
-void readPalette(const Bytes& file, uint32_t headerSize, Layout& layout) {
+void readPalette(Bytes& file, uint32_t headerSize, Layout& layout) {
     uint64_t start = infoHeaderStart + headerSize;
     uint64_t entrySize = headerSize == os2HeaderSize ? 3 : 4;
     uint64_t entries = layout.pixelOffset > start ? (layout.pixelOffset - start) / entrySize : 0;
-    entries = std::min({entries, uint64_t(1) << layout.depth, file.after(start) / entrySize});
+    entries = std::min(entries, uint64_t(1) << layout.depth);
     layout.palette.fill(black);
+    const unsigned char* bytes = nullptr;
+    entries = file.upTo(start, size_t(entries * entrySize), bytes) / entrySize;
     for (uint64_t i = 0; i < entries; ++i) {
-        const unsigned char* entry = file.data + start + i * entrySize;
+        const unsigned char* entry = bytes + i * entrySize;
         layout.palette[i] =
             0xFF000000 | uint32_t(entry[2]) << 16 | uint32_t(entry[1]) << 8 | entry[0];
     }
 }
 
 // Masks for 16, 24 and 32 bits; false when the file ends before the masks it names.
-bool readMasks(const Bytes& file, uint32_t headerSize, Layout& layout) {
+bool readMasks(const Bytes& file, const Head& head, uint32_t headerSize, Layout& layout) {
     std::array<uint32_t, 4> masks{};
     if (layout.compression == compressionMasks) {
         // The 52- and 56-byte headers hold the masks in the place where a 40-byte header is
@@ -118,14 +204,14 @@ bool readMasks(const Bytes& file, uint32_t headerSize, Layout& layout) {
         if (!file.holds(start, 12)) {
             return false;
         }
-        masks = {file.u32(start), file.u32(start + 4), file.u32(start + 8), 0};
+        masks = {head.u32(start), head.u32(start + 4), head.u32(start + 8), 0};
     } else if (layout.depth <= 16) {
         masks = {0x7C00, 0x03E0, 0x001F, 0};
     } else {
         masks = {0xFF0000, 0x00FF00, 0x0000FF, 0};
     }
     if (headerSize >= version4HeaderSize && layout.depth == 32) {
-        masks[3] = file.u32(headerMasksStart + 12);
+        masks[3] = head.u32(headerMasksStart + 12);
     }
     layout.red = channelFor(masks[0]);
     layout.green = channelFor(masks[1]);
@@ -135,15 +221,19 @@ bool readMasks(const Bytes& file, uint32_t headerSize, Layout& layout) {
 }
 
 // The one parser of the file and info headers, shared by decoding and by bmpRejection.
-Rejection readHeader(const Bytes& file, Layout& layout) {
-    if (!file.holds(0, 2) || file.data[0] != 'B' || file.data[1] != 'M') {
+Rejection readHeader(Bytes& file, Layout& layout) {
+    Head head;
+    const unsigned char* start = nullptr;
+    size_t headLength = file.upTo(0, headBytes, start);
+    std::copy_n(start, headLength, head.bytes);
+    if (!file.holds(0, 2) || head.bytes[0] != 'B' || head.bytes[1] != 'M') {
         return rejectWith("not a BMP file (signature)");
     }
     if (!file.holds(0, infoHeaderStart + 4)) {
         return rejectWith("header cut short");
     }
-    layout.pixelOffset = file.u32(10);
-    uint32_t headerSize = file.u32(infoHeaderStart);
+    layout.pixelOffset = head.u32(10);
+    uint32_t headerSize = head.u32(infoHeaderStart);
     if (headerSize < 16 && headerSize != os2HeaderSize) {
         return rejectWith("unsupported header size", headerSize);
     }
@@ -153,17 +243,17 @@ Rejection readHeader(const Bytes& file, Layout& layout) {
     uint32_t planes = 0;
     int64_t height = 0;
     if (headerSize == os2HeaderSize) {
-        layout.width = file.u16(18);
-        height = file.u16(20);
-        planes = file.u16(22);
-        layout.depth = int(file.u16(24));
+        layout.width = head.u16(18);
+        height = head.u16(20);
+        planes = head.u16(22);
+        layout.depth = int(head.u16(24));
     } else {
-        layout.width = int32_t(file.u32(18));
-        height = int32_t(file.u32(22));
-        planes = file.u16(26);
-        layout.depth = int(file.u16(28));
+        layout.width = int32_t(head.u32(18));
+        height = int32_t(head.u32(22));
+        planes = head.u16(26);
+        layout.depth = int(head.u16(28));
         if (headerSize >= 20) {
-            layout.compression = file.u32(30);
+            layout.compression = head.u32(30);
         }
     }
     if (planes > 1) {
@@ -193,9 +283,13 @@ Rejection readHeader(const Bytes& file, Layout& layout) {
     if (layout.compression == compressionRle4 && layout.depth != 4) {
         return rejectWith("RLE4 with depth", layout.depth);
     }
+    // Compression 3 of a palette picture is Huffman coding in the 64-byte header, not masks.
+    if (layout.compression == compressionMasks && layout.depth <= 8) {
+        return rejectWith("bit masks with depth", layout.depth);
+    }
     if (layout.depth <= 8) {
         readPalette(file, headerSize, layout);
-    } else if (!readMasks(file, headerSize, layout)) {
+    } else if (!readMasks(file, head, headerSize, layout)) {
         return rejectWith("bit masks cut short");
     }
     return {};
@@ -228,22 +322,28 @@ Pixel colourOf(const Layout& layout, uint32_t value) {
            widen(layout.blue, value);
 }
 
-// Plain rows. Only the rows and columns that land in the picture are decoded, so a header's
-// claims cost nothing beyond them; a row counts when the bytes of all its pixels are present.
-void placeRows(const Layout& layout, const Bytes& file, Pixel* picture, int width, int height) {
+// Plain rows. Only the rows and columns that land in the picture are read, so a header's claims
+// cost nothing beyond them; a row counts when the bytes of all its pixels are present.
+void placeRows(const Layout& layout, Bytes& file, Pixel* picture, int width, int height) {
     uint64_t bits = uint64_t(layout.width) * uint64_t(layout.depth);
     uint64_t rowPixelBytes = (bits + 7) / 8;
     uint64_t rowBytes = (bits + 31) / 32 * 4;
-    uint64_t available = file.after(layout.pixelOffset);
-    uint64_t rowsPresent = available / rowBytes + (available % rowBytes >= rowPixelBytes ? 1 : 0);
     int64_t columns = std::min<int64_t>(layout.width, width);
     int64_t rows = std::min<int64_t>(layout.height, height);
+    size_t readBytes = size_t((uint64_t(columns) * uint64_t(layout.depth) + 7) / 8);
     for (int64_t y = 0; y < rows; ++y) {
         uint64_t fileRow = layout.topDown ? uint64_t(y) : uint64_t(layout.height - 1 - y);
+        // Asked again for each row, as a file found shorter while it is read has fewer.
+        uint64_t available = file.after(layout.pixelOffset);
+        uint64_t rowsPresent =
+            available / rowBytes + (available % rowBytes >= rowPixelBytes ? 1 : 0);
         if (fileRow >= rowsPresent) {
             continue;
         }
-        const unsigned char* row = file.data + layout.pixelOffset + fileRow * rowBytes;
+        const unsigned char* row = file.at(layout.pixelOffset + fileRow * rowBytes, readBytes);
+        if (!row) {
+            continue;
+        }
         Pixel* out = picture + size_t(y) * size_t(width);
         for (int64_t x = 0; x < columns; ++x) {
             out[x] = colourOf(layout, rawPixel(row, layout.depth, uint64_t(x)));
@@ -252,9 +352,9 @@ void placeRows(const Layout& layout, const Bytes& file, Pixel* picture, int widt
 }
 
 // Run-length rows, bottom row first. Pixels that a delta or an early end of line skips keep what
-// they had, and runs past the right edge are dropped rather than wrapped.
-void placeRunLengthRows(const Layout& layout, const Bytes& file, Pixel* picture, int width,
-                        int height) {
+// they had, and runs past the right edge are dropped rather than wrapped. The codes are read
+// through the window, so a huge file costs time but no memory.
+void placeRunLengthRows(const Layout& layout, Bytes& file, Pixel* picture, int width, int height) {
     bool fourBits = layout.compression == compressionRle4;
     int64_t columns = std::min<int64_t>(layout.width, width);
     int64_t x = 0;
@@ -267,9 +367,13 @@ void placeRunLengthRows(const Layout& layout, const Bytes& file, Pixel* picture,
         ++x;
     };
     uint64_t at = layout.pixelOffset;
-    while (fileRow < layout.height && file.holds(at, 2)) {
-        uint32_t count = file.data[at];
-        uint32_t value = file.data[at + 1];
+    while (fileRow < layout.height) {
+        const unsigned char* code = file.at(at, 2);
+        if (!code) {
+            return;
+        }
+        uint32_t count = code[0];
+        uint32_t value = code[1];
         at += 2;
         if (count > 0) {
             int64_t visible = std::clamp<int64_t>(columns - x, 0, count);
@@ -280,21 +384,28 @@ void placeRunLengthRows(const Layout& layout, const Bytes& file, Pixel* picture,
         } else if (value == 0) {
             x = 0;
             ++fileRow;
+            // A file padded with zeros is one end of line after another: 2 GiB of them took 3 s
+            // a code at a time, and take a fraction of that a word at a time.
+            uint64_t ends = file.zeroBytesAt(at, 2 * uint64_t(layout.height - fileRow)) / 2;
+            fileRow += int64_t(ends);
+            at += 2 * ends;
         } else if (value == 1) {
             return;
         } else if (value == 2) {
-            if (!file.holds(at, 2)) {
+            const unsigned char* move = file.at(at, 2);
+            if (!move) {
                 return;
             }
-            x += file.data[at];
-            fileRow += file.data[at + 1];
+            x += move[0];
+            fileRow += move[1];
             at += 2;
         } else {
-            uint64_t bytes = fourBits ? (value + 1) / 2 : value;
-            uint64_t present = std::min(bytes, file.after(at));
+            size_t bytes = fourBits ? (value + 1) / 2 : value;
+            const unsigned char* run = nullptr;
+            size_t present = file.upTo(at, bytes, run);
             uint64_t pixels = std::min<uint64_t>(value, fourBits ? present * 2 : present);
             for (uint64_t i = 0; i < pixels; ++i) {
-                uint32_t byte = file.data[at + (fourBits ? i / 2 : i)];
+                uint32_t byte = run[fourBits ? i / 2 : i];
                 put(!fourBits ? byte : (i % 2 == 0 ? byte >> 4 : byte & 0xF));
             }
             if (present < bytes) {
@@ -305,10 +416,7 @@ void placeRunLengthRows(const Layout& layout, const Bytes& file, Pixel* picture,
     }
 }
 
-}  // namespace
-
-bool decodeBmp(const unsigned char* data, size_t size, Pixel* picture, int width, int height) {
-    Bytes file{data, data ? size : 0};
+bool decode(Bytes& file, Pixel* picture, int width, int height) {
     Layout layout;
     if (readHeader(file, layout).text) {
         return false;
@@ -324,9 +432,23 @@ bool decodeBmp(const unsigned char* data, size_t size, Pixel* picture, int width
     return true;
 }
 
+}  // namespace
+
+bool decodeBmp(const unsigned char* data, size_t size, Pixel* picture, int width, int height) {
+    Bytes file(data, size);
+    return decode(file, picture, width, height);
+}
+
+bool decodeBmp(BmpSource& source, uint64_t size, Pixel* picture, int width, int height) {
+    auto window = std::make_unique<unsigned char[]>(windowSize);
+    Bytes file(source, size, window.get());
+    return decode(file, picture, width, height);
+}
+
 const char* bmpRejection(const unsigned char* data, size_t size) {
     Layout layout;
-    Rejection rejection = readHeader(Bytes{data, data ? size : 0}, layout);
+    Bytes file(data, size);
+    Rejection rejection = readHeader(file, layout);
     if (!rejection.text) {
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -14,8 +15,23 @@ namespace platform {
 // false when it was rejected and the picture was left unchanged.
 bool decodeBmp(const unsigned char* data, size_t size, Pixel* picture, int width, int height);
 
+// Where the decoder gets the bytes of a file that is not in memory: up to `count` bytes from
+// `offset` on, returning how many came; fewer only where the data ends.
+class BmpSource {
+public:
+    virtual size_t read(uint64_t offset, unsigned char* into, size_t count) = 0;
+
+protected:
+    ~BmpSource() = default;
+};
+
+// The same decoding, over `size` bytes of a source read through a small window of fixed size:
+// a file that turns out shorter than `size` while it is read just ends there.
+bool decodeBmp(BmpSource& source, uint64_t size, Pixel* picture, int width, int height);
+
 // Why the decoder rejects these bytes ("not a BMP file (signature)", "unsupported header size
 // 14", "planes is 2", "width 0", "height 0", "compression 4", "top-down rows with RLE",
+// "bit masks with depth 8",
 // "depth 33" ...), or nullptr when it accepts them. The text stays valid until the next call
 // on the same thread.
 const char* bmpRejection(const unsigned char* data, size_t size);

@@ -1,17 +1,11 @@
 // Pictures held by handle. Each keeps, beside its pixels, the runs of pixels that are not the
 // key colour, so colour-keyed drawing copies whole runs instead of testing every pixel.
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "platform/bmp.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -67,40 +61,6 @@ void findRuns(Picture& picture) {
     }
 }
 
-// The file's bytes, mapped rather than read, so a huge file costs no memory of ours.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        int fd = ::open(path.c_str(), O_RDONLY);
-        if (fd < 0) {
-            return;
-        }
-        struct stat info;
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-            void* mapped = ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (mapped != MAP_FAILED) {
-                data_ = static_cast<const unsigned char*>(mapped);
-                size_ = size_t(info.st_size);
-            }
-        }
-        ::close(fd);
-    }
-    ~MappedFile() {
-        if (data_) {
-            ::munmap(const_cast<unsigned char*>(data_), size_);
-        }
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    const unsigned char* data() const { return data_; }
-    size_t size() const { return size_; }
-
-private:
-    const unsigned char* data_ = nullptr;
-    size_t size_ = 0;
-};
-
 // Copies in fixed 8- and 4-pixel blocks, the last one overlapping: most runs are short, and a
 // copy of variable length pays a start-up cost on every one of them.
 inline void copyRun(Pixel* to, const Pixel* from, long count) {
@@ -141,18 +101,12 @@ Image createImage(int width, int height) {
 
 int loadBmp(const std::string& path, Image image) {
     Picture* picture = pictureFor(image);
-    std::string file = dataPath(path);
-    if (!picture || file.empty()) {
+    if (!picture) {
         return -1;
     }
-    MappedFile bytes(file);
-    if (!bytes.data()) {
-        return -1;
-    }
-    bool accepted = decodeBmp(bytes.data(), bytes.size(), picture->pixels.data(), picture->width,
-                              picture->height);
+    int status = readPictureFile(path, picture->pixels.data(), picture->width, picture->height);
     findRuns(*picture);
-    return accepted ? 0 : -1;
+    return status;
 }
 
 void releaseImage(Image image) {

@@ -21,10 +21,21 @@ private:
     bool shown_;
 };
 
+// Opens a data file for reading; -1 when it is not there or cannot be read, with a line on
+// standard error in the second case.
+int openDataFile(const std::string& name);
+// False once the player has held Esc during loading: reads then end early.
+bool readsGoOn();
+
+// Fills the top-left corner of a width x height picture from the data file `name` (as the game
+// names it); 0 when the file filled it, -1 when it could not be read or was rejected.
+int readPictureFile(const std::string& name, Pixel* pixels, int width, int height);
+
 void runPollHook();  // the tests' hook, run on every clock read, wait, pause and input read
 
 void resetScreen();
 void resetImages();
+void resetPictureFiles();
 void resetInput();
 void resetTiming();
 void resetDataFiles();

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -78,11 +77,17 @@ void seedRandom(int32_t seed);
 int nextRandom();
 
 // Data files, named as the game names them ("data\\map.txt", "Data\\t0.bmp"): every such name
-// reaches the one data folder in the working directory, whatever the letter case.
+// reaches the one data folder in the working directory, whatever the letter case. The folder is
+// listed once per run. A name that is there but cannot be read as a file gets a line on
+// standard error when the game opens it, and reads as missing.
 std::string dataPath(const std::string& name);  // empty when the name does not lie in that folder
 // The working directory's data folder as those names find it ("data", "Data"...); empty when
 // there is none.
 std::string dataFolder();
+
+// Loading can be left: once Esc is seen held during a data file read, that read and every later
+// one end early, and this says so from then on.
+bool leftWhileLoading();
 
 // Reads a data file in text mode: CR LF comes out as LF, and a byte 26 ends the readable text.
 class TextFile {
@@ -93,7 +98,7 @@ public:
     ~TextFile();
 
     bool open(const std::string& name);
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return fd_ >= 0 || inMemory_; }
     // The next byte, or -1 at the end of the readable text. Inline: the loaders call it per byte.
     int get() { return position_ < length_ ? buffer_[position_++] : getAfterFill(); }
     // The next byte without taking it, or -1.
@@ -107,19 +112,27 @@ public:
         return {reinterpret_cast<const char*>(buffer_) + position_, length_ - position_};
     }
     void skip(size_t count) { position_ += count; }
+    // False when the text read ahead holds no CR (the usual case: CR LF came out as LF), so
+    // that a reader looking for line ends need only look for LF.
+    bool bufferedMayHoldReturn() const { return returnsKept_; }
     void close();
 
 private:
     bool fill();
+    size_t readRaw(unsigned char* into, size_t room);
     int getAfterFill();
     int peekAfterFill();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    bool inMemory_ = false;    // reading a file that a test or fuzzer holds in memory
+    std::string_view memory_;  // what is left of it
+    size_t memoryReadSize_ = 0;
     unsigned char buffer_[65536];  // text already in text mode: CR LF as LF, nothing past a 26
     size_t length_ = 0;
     size_t position_ = 0;
-    bool heldReturn_ = false;  // a CR at the end of a chunk, waiting to see whether LF follows
-    bool ended_ = false;       // nothing more will come from the file
+    bool heldReturn_ = false;   // a CR at the end of a chunk, waiting to see whether LF follows
+    bool returnsKept_ = false;  // a CR not before a LF stands in the buffer
+    bool ended_ = false;        // nothing more will come from the file
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@ namespace platform {
 void resetPlatform() {
     resetScreen();
     resetImages();
+    resetPictureFiles();
     resetInput();
     resetTiming();
     resetDataFiles();

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/window_side.h"
 
@@ -20,8 +23,21 @@ void setPollHook(std::function<void()> hook);
 int liveImageCount();
 const Pixel* imagePixels(Image image);
 
+// Runs `hook` with the game's name of each picture file once the file is open and before it is
+// decoded, so that a test can change the file under the reader.
+void setPictureOpenedHook(std::function<void(const std::string& name)> hook);
+
+// Text files from memory in place of the data folder, for fuzzers: each entry's name as it would
+// stand in the folder, and its bytes. Every read hands out at most readSize bytes, so that the
+// ends of chunks fall inside small inputs. Null goes back to the folder.
+struct MemoryFolder {
+    std::vector<std::pair<std::string, std::string>> files;
+    size_t readSize = 65536;
+};
+void useMemoryFolder(const MemoryFolder* folder);
+
 // Back to the state of a program that has just started: no screen, no pictures, empty input,
-// and the data folder not yet looked for.
+// the data folder not yet looked for and loading not left.
 void resetPlatform();
 
 }  // namespace platform

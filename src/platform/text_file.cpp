@@ -1,16 +1,23 @@
 // Data files: the game's backslashed, any-case names turned into real paths inside the one data
-// folder, and the text-mode reading of those files in bounded memory.
+// folder, listed once per run, and the text-mode reading of those files in bounded memory.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/internal.h"
-
-namespace fs = std::filesystem;
+#include "platform/testing.h"
 
 namespace platform {
 
@@ -45,47 +52,236 @@ std::optional<std::string> fileInDataFolder(const std::string& name) {
     return plain ? std::optional(file) : std::nullopt;
 }
 
-// The entry of `folder` named `wanted` in any letter case that `fits`: the exact spelling when
-// it is there, otherwise the smallest such name, so that the choice never depends on the
-// order in which the directory lists its entries.
-template <typename Fits>
-std::optional<std::string> findEntry(const fs::path& folder, std::string_view wanted, Fits fits) {
-    std::error_code error;
-    std::optional<std::string> best;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string entry = it->path().filename().string();
-        if (!sameIgnoringCase(entry, wanted) || !fits(it->status(error)) || error) {
-            error.clear();
-            continue;
-        }
-        if (entry == wanted) {
-            return entry;
-        }
-        if (!best || entry < *best) {
-            best = entry;
+// The names of a folder's entries, kept in one block: a folder of many thousands costs one
+// allocation, and a look-up compares lengths before letters.
+class Names {
+public:
+    void add(std::string_view name) {
+        entries_.push_back({uint32_t(text_.size()), uint32_t(name.size())});
+        text_.append(name);
+    }
+    template <typename Visit>
+    void forEachOfLength(size_t length, Visit visit) const {
+        for (const Entry& entry : entries_) {
+            if (entry.length == length) {
+                visit(std::string_view(text_).substr(entry.start, entry.length));
+            }
         }
     }
+    void clear() {
+        text_.clear();
+        entries_.clear();
+    }
+
+private:
+    struct Entry {
+        uint32_t start;
+        uint32_t length;
+    };
+    std::string text_;
+    std::vector<Entry> entries_;
+};
+
+Names listFolder(const std::string& folder) {
+    Names names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            std::string_view name = entry->d_name;
+            if (name != "." && name != "..") {
+                names.add(name);
+            }
+        }
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// The entry named `wanted` in any letter case that `fits`: the exact spelling when it is there,
+// otherwise the smallest such name, so that the choice never depends on the order in which the
+// folder lists its entries.
+template <typename Fits>
+std::optional<std::string> findEntry(const Names& names, std::string_view wanted, Fits fits) {
+    std::optional<std::string> best;
+    bool exact = false;
+    names.forEachOfLength(wanted.size(), [&](std::string_view entry) {
+        if (exact || !sameIgnoringCase(entry, wanted) || !fits(entry)) {
+            return;
+        }
+        exact = entry == wanted;
+        if (exact || !best || entry < *best) {
+            best = std::string(entry);
+        }
+    });
     return best;
 }
 
+bool isFolder(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isFile(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string workingFolder() {
+    std::string path(4096, '\0');
+    return ::getcwd(path.data(), path.size()) ? std::string(path.c_str()) : std::string();
+}
+
+// Where a data file name leads: the path of the regular file it names, or none; and when none,
+// the path of an entry of that name that is there but is no file (a folder, a pipe).
+struct Lookup {
+    std::string path;
+    std::string notAFile;
+};
+
+// The data folder as this run found it. A name is tried as the game spells it, then in its other
+// spellings one by one; only a name of many letters needs the folder's listing, made once per
+// run, so a folder of 200,000 entries costs one listing at most, not one per file. Each name's
+// answer is kept for the run. A tool or test that moves to another working folder starts afresh.
+struct FolderView {
+    bool looked = false;
+    std::string workingFolder;
+    std::optional<std::string> folder;  // the data folder's name in the working folder
+    bool listed = false;
+    Names names;                                         // the data folder's entries, once listed
+    std::map<std::string, Lookup, std::less<>> answers;  // each name's, as first found
+};
+
+std::mutex viewMutex;
+FolderView view;
 std::atomic<bool> missingFolderNoted{false};
+std::atomic<bool> readsCut{false};
+const MemoryFolder* memoryFolder = nullptr;
 
 // A player who started the game from another folder sees an empty world; say why, once.
-void noteMissingDataFolder() {
+void noteMissingDataFolder(const std::string& here) {
     if (missingFolderNoted.exchange(true)) {
         return;
     }
-    std::error_code error;
-    std::string here = fs::current_path(error).string();
     std::fprintf(stderr,
                  "tilewalker: no data folder in %s; start the game from the folder that holds "
                  "data/\n",
                  here.c_str());
 }
 
-// Removes each CR that stands right before a LF, in place; returns the new length. Whole runs
-// between CRs move at once, as CRs are few.
-size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length) {
+// A world maker who finds a picture or a map ignored should learn which file and why.
+void noteUnreadable(const std::string& path, const char* why) {
+    std::fprintf(stderr, "tilewalker: cannot read %s (%s); the game goes on without it\n",
+                 path.c_str(), why);
+}
+
+void findDataFolder(FolderView& v) {
+    std::string here = workingFolder();
+    if (v.looked && v.workingFolder == here) {
+        return;
+    }
+    v = FolderView{};
+    v.looked = true;
+    v.workingFolder = here;
+    if (isFolder(std::string(dataFolderName))) {
+        v.folder = std::string(dataFolderName);
+    } else {
+        v.folder = findEntry(listFolder("."), dataFolderName,
+                             [](std::string_view entry) { return isFolder(std::string(entry)); });
+    }
+}
+
+const Names& dataFolderNames(FolderView& v) {
+    if (!v.listed) {
+        v.listed = true;
+        v.names = listFolder(*v.folder);
+    }
+    return v.names;
+}
+
+// A name of few letters has few spellings, and trying each costs less than listing a folder of
+// many entries (200,000 took 76 ms to list): 12 letters make 4,096.
+constexpr int lettersTriedOneByOne = 12;
+
+bool isLetter(char c) { return lowerLetter(c) != c || (c >= 'a' && c <= 'z'); }
+
+// What the folder holds under other spellings of `file`, tried one by one: the smallest that is a
+// regular file and the smallest that is something else. False when `file` has too many letters.
+bool trySpellings(const std::string& folder, const std::string& file,
+                  std::optional<std::string>& found, std::optional<std::string>& other) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (isLetter(file[i])) {
+            letters.push_back(i);
+        }
+    }
+    if (letters.size() > lettersTriedOneByOne) {
+        return false;
+    }
+    std::string spelling = file;
+    for (uint32_t pattern = 0; pattern < (uint32_t(1) << letters.size()); ++pattern) {
+        for (size_t j = 0; j < letters.size(); ++j) {
+            char c = lowerLetter(file[letters[j]]);
+            spelling[letters[j]] = (pattern >> j & 1) ? char(c - 'a' + 'A') : c;
+        }
+        struct stat info;
+        if (spelling == file || ::stat((folder + spelling).c_str(), &info) != 0) {
+            continue;
+        }
+        std::optional<std::string>& kind = S_ISREG(info.st_mode) ? found : other;
+        if (!kind || spelling < *kind) {
+            kind = spelling;
+        }
+    }
+    return true;
+}
+
+// The regular file `file` names in `folder` (which ends in a separator), in any spelling; the
+// caller holds viewMutex.
+Lookup searchDataFolder(const std::string& folder, const std::string& file) {
+    struct stat info;
+    bool asSpelled = ::stat((folder + file).c_str(), &info) == 0;
+    if (asSpelled && S_ISREG(info.st_mode)) {
+        return {folder + file, {}};
+    }
+    std::optional<std::string> found, other;
+    if (!trySpellings(folder, file, found, other)) {
+        const Names& names = dataFolderNames(view);
+        found = findEntry(names, file, [&](std::string_view entry) {
+            return isFile(folder + std::string(entry));
+        });
+        other = findEntry(names, file, [](std::string_view) { return true; });
+    }
+    if (found) {
+        return {folder + *found, {}};
+    }
+    if (other || asSpelled) {
+        return {{}, folder + (other ? *other : file)};
+    }
+    return {};
+}
+
+Lookup lookUp(const std::string& name) {
+    std::optional<std::string> file = fileInDataFolder(name);
+    if (!file) {
+        return {};
+    }
+    std::lock_guard<std::mutex> lock(viewMutex);
+    findDataFolder(view);
+    if (!view.folder) {
+        noteMissingDataFolder(view.workingFolder);
+        return {};
+    }
+    auto known = view.answers.find(*file);
+    if (known != view.answers.end()) {
+        return known->second;
+    }
+    Lookup answer = searchDataFolder(*view.folder + "/", *file);
+    view.answers.emplace(*file, answer);
+    return answer;
+}
+
+// Removes each CR that stands right before a LF, in place; returns the new length and tells
+// whether a CR was kept. Whole runs between CRs move at once, as CRs are few.
+size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length, bool& returnKept) {
     size_t out = 0;
     size_t in = 0;
     while (in < length) {
@@ -102,6 +298,7 @@ size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length) {
         ++in;
         if (in == length || text[in] != '\n') {
             text[out++] = '\r';
+            returnKept = true;
         }
     }
     return out;
@@ -110,62 +307,132 @@ size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length) {
 }  // namespace
 
 std::string dataFolder() {
-    auto isFolder = [](const fs::file_status& status) { return fs::is_directory(status); };
-    return findEntry(".", dataFolderName, isFolder).value_or(std::string());
+    std::lock_guard<std::mutex> lock(viewMutex);
+    findDataFolder(view);
+    return view.folder.value_or(std::string());
 }
 
-std::string dataPath(const std::string& name) {
-    std::optional<std::string> file = fileInDataFolder(name);
-    if (!file) {
-        return {};
+std::string dataPath(const std::string& name) { return lookUp(name).path; }
+
+int openDataFile(const std::string& name) {
+    Lookup found = lookUp(name);
+    if (!found.notAFile.empty()) {
+        noteUnreadable(found.notAFile, "it is not a file");
     }
-    std::string folder = dataFolder();
-    if (folder.empty()) {
-        noteMissingDataFolder();
-        return {};
+    if (found.path.empty()) {
+        return -1;
     }
-    auto isFile = [](const fs::file_status& status) { return fs::is_regular_file(status); };
-    std::optional<std::string> found = findEntry(folder, *file, isFile);
-    return found ? (fs::path(folder) / *found).string() : std::string();
+    // Non-blocking, so that a pipe put in the file's place between the look-up and the open
+    // cannot hold the game; it changes nothing for a regular file.
+    int fd = ::open(found.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        noteUnreadable(found.path, std::strerror(errno));
+        return -1;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        noteUnreadable(found.path, "it is not a file");
+        return -1;
+    }
+    return fd;
+}
+
+bool readsGoOn() {
+    if (!readsCut.load(std::memory_order_relaxed) && keyHeld(scanEscape)) {
+        readsCut = true;
+    }
+    return !readsCut.load(std::memory_order_relaxed);
+}
+
+bool leftWhileLoading() { return readsCut; }
+
+void useMemoryFolder(const MemoryFolder* folder) { memoryFolder = folder; }
+
+void resetDataFiles() {
+    std::lock_guard<std::mutex> lock(viewMutex);
+    view = FolderView{};
+    missingFolderNoted = false;
+    readsCut = false;
+    memoryFolder = nullptr;
 }
 
 TextFile::~TextFile() { close(); }
 
-void resetDataFiles() { missingFolderNoted = false; }
-
 bool TextFile::open(const std::string& name) {
     close();
-    std::string path = dataPath(name);
-    if (path.empty()) {
-        return false;
+    if (memoryFolder) {
+        std::optional<std::string> file = fileInDataFolder(name);
+        Names names;
+        for (const auto& [entry, bytes] : memoryFolder->files) {
+            names.add(entry);
+        }
+        std::optional<std::string> found =
+            file ? findEntry(names, *file, [](std::string_view) { return true; }) : std::nullopt;
+        if (!found) {
+            return false;
+        }
+        for (const auto& [entry, bytes] : memoryFolder->files) {
+            if (entry == *found) {
+                memory_ = bytes;
+                break;
+            }
+        }
+        inMemory_ = true;
+        memoryReadSize_ = std::max<size_t>(memoryFolder->readSize, 1);
+        return true;
     }
-    file_ = std::fopen(path.c_str(), "rb");
-    return file_ != nullptr;
+    fd_ = openDataFile(name);
+    return fd_ >= 0;
 }
 
 void TextFile::close() {
-    if (file_) {
-        std::fclose(file_);
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
-    file_ = nullptr;
+    fd_ = -1;
+    inMemory_ = false;
+    memory_ = {};
     length_ = position_ = 0;
     heldReturn_ = false;
+    returnsKept_ = false;
     ended_ = false;
+}
+
+// Up to `room` bytes of the file; 0 at its end, on an error, or once the player holds Esc.
+size_t TextFile::readRaw(unsigned char* into, size_t room) {
+    if (!readsGoOn()) {
+        return 0;
+    }
+    if (inMemory_) {
+        size_t count = std::min({room, memoryReadSize_, memory_.size()});
+        std::memcpy(into, memory_.data(), count);
+        memory_.remove_prefix(count);
+        return count;
+    }
+    for (;;) {
+        ssize_t got = ::read(fd_, into, room);
+        if (got >= 0) {
+            return size_t(got);
+        }
+        if (errno != EINTR) {
+            return 0;
+        }
+    }
 }
 
 // Reads the next chunk and turns it into text in place (it only ever shrinks): CR LF becomes
 // LF, a 26 ends the text. A CR that ends a chunk is held back until the next byte is known.
 bool TextFile::fill() {
     position_ = length_ = 0;
-    while (length_ == 0 && file_ && !ended_) {
+    while (length_ == 0 && isOpen() && !ended_) {
         size_t start = 0;
         if (heldReturn_) {
             buffer_[start++] = '\r';
             heldReturn_ = false;
         }
-        size_t room = sizeof buffer_ - start;
-        size_t got = std::fread(buffer_ + start, 1, room, file_);
-        bool fileDone = got < room;
+        size_t got = readRaw(buffer_ + start, sizeof buffer_ - start);
+        bool fileDone = got == 0;
         size_t raw = start + got;
         if (void* stop = std::memchr(buffer_, endOfText, raw)) {
             raw = size_t(static_cast<unsigned char*>(stop) - buffer_);
@@ -175,7 +442,8 @@ bool TextFile::fill() {
             heldReturn_ = true;
             --raw;
         }
-        length_ = dropReturnsBeforeLineFeeds(buffer_, raw);
+        returnsKept_ = false;
+        length_ = dropReturnsBeforeLineFeeds(buffer_, raw, returnsKept_);
         ended_ = fileDone;
     }
     return length_ > 0;

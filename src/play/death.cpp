@@ -21,21 +21,31 @@ bool clicksOkay(const platform::MouseState& mouse) {
 }
 
 // Only this death's reads count: a button still held from an earlier click ends it at once, a
-// click that has been let go does not.
-void waitForOkayClick() {
-    while (!clicksOkay(platform::readMouse())) {
+// click that has been let go does not. Esc held leaves, as it does between frames: a start point
+// that kills at once would otherwise hold the player here for ever. False when Esc was held.
+bool waitForOkayClick() {
+    for (;;) {
+        if (platform::keyHeld(platform::scanEscape)) {
+            return false;
+        }
+        if (clicksOkay(platform::readMouse())) {
+            return true;
+        }
         platform::pause(mouseReadInterval);
     }
 }
 
 }  // namespace
 
-void playerDies() {
+bool playerDies() {
     drawFrame();
     platform::drawText(20, 20, "You died!");
     platform::drawText(40, 100, "Okay");
-    waitForOkayClick();
+    if (!waitForOkayClick()) {
+        return false;
+    }
     playerX = spawnX;
     playerY = spawnY;
     drawFrame();
+    return true;
 }

@@ -59,9 +59,10 @@ void carryOut(int action, Enemy& enemy) {
 }
 
 // The draw is taken even when a pending turn overrides it, so every processed enemy uses one.
-void takeTurn(Enemy& enemy) {
-    if (enemy.x == playerX && enemy.y == playerY) {
-        playerDies();
+// False when the player left the death screen with Esc.
+bool takeTurn(Enemy& enemy) {
+    if (enemy.x == playerX && enemy.y == playerY && !playerDies()) {
+        return false;
     }
     int action = static_cast<int>(5 * drawRandom());
     const int32_t startX = enemy.x;
@@ -76,17 +77,19 @@ void takeTurn(Enemy& enemy) {
         enemy.x = startX;
         enemy.y = startY;
     }
+    return true;
 }
 
 }  // namespace
 
 // The window is taken once: after a kill, later enemies still count against the old window but
 // meet the player where he now stands.
-void updateEnemies() {
+bool updateEnemies() {
     const ViewWindow window = viewWindow();
     for (Enemy& enemy : enemies) {
-        if (enemy.active == 1 && window.contains(enemy.x, enemy.y)) {
-            takeTurn(enemy);
+        if (enemy.active == 1 && window.contains(enemy.x, enemy.y) && !takeTurn(enemy)) {
+            return false;
         }
     }
+    return true;
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "display/frame.h"
-#include "play/enemies.h"
 #include "platform/platform.h"
 #include "play/death.h"
+#include "play/enemies.h"
 #include "world/world.h"
 
 namespace {
@@ -90,15 +90,16 @@ void readKeys(LoopState& loop) {
 }
 
 // Only the landing cell counts. The hazard goes first although it blocks too, and after a death
-// the blocking test looks at the start point.
-void applyTileRules(int32_t previousX, int32_t previousY) {
-    if (codeIsHazard(cellAt(playerX, playerY))) {
-        playerDies();
+// the blocking test looks at the start point. False when the death screen was left with Esc.
+bool applyTileRules(int32_t previousX, int32_t previousY) {
+    if (codeIsHazard(cellAt(playerX, playerY)) && !playerDies()) {
+        return false;
     }
     if (cellBlocks(playerX, playerY)) {
         playerX = previousX;
         playerY = previousY;
     }
+    return true;
 }
 
 }  // namespace
@@ -110,9 +111,14 @@ void runMainLoop() {
         int32_t previousX = playerX;
         int32_t previousY = playerY;
         readKeys(loop);
-        applyTileRules(previousX, previousY);
+        // Esc held on a death screen ends the game there and then, as at a frame's start.
+        if (!applyTileRules(previousX, previousY)) {
+            return;
+        }
         drawFrame();
-        updateEnemies();
+        if (!updateEnemies()) {
+            return;
+        }
         // A late frame (a death screen) is not waited on, and its lost time is not made up.
         platform::waitUntil(frameStart + framePeriod);
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -165,6 +166,46 @@ int32_t numberFromToken(std::string_view token) {
 
 int8_t lowestByte(int32_t value) { return int8_t(uint8_t(uint32_t(value) & 0xFF)); }
 
+namespace {
+
+// Bytes that end or split a token: all below 64, so a set fits in one mask.
+struct ByteSet {
+    std::string_view bytes;
+    uint64_t mask = 0;
+
+    constexpr explicit ByteSet(std::string_view set) : bytes(set) {
+        for (char c : set) {
+            mask |= uint64_t(1) << c;
+        }
+    }
+    bool has(unsigned char c) const { return c < 64 && (mask >> c & 1) != 0; }
+};
+
+constexpr ByteSet tokenEnds("\n\r, \t");
+constexpr ByteSet quotedTokenEnds("\n\r\"");
+
+// Where the first byte of `set` stands in `text`, or its size. The usual short token ends within
+// a few bytes, which are looked at one by one; a longer one is left to memchr, one pass per byte
+// of the set, each only over what the passes before it left, so it costs about a read of it.
+size_t firstOf(std::string_view text, const ByteSet& set) {
+    constexpr size_t nearBytes = 32;
+    size_t near = std::min(text.size(), nearBytes);
+    for (size_t i = 0; i < near; ++i) {
+        if (set.has(static_cast<unsigned char>(text[i]))) {
+            return i;
+        }
+    }
+    size_t end = text.size();
+    for (char c : set.bytes) {
+        if (const void* found = std::memchr(text.data() + near, c, end - near)) {
+            end = size_t(static_cast<const char*>(found) - text.data());
+        }
+    }
+    return end;
+}
+
+}  // namespace
+
 int DataReader::nextForNumber() {
     if (waiting_ >= 0) {
         int c = waiting_;
@@ -196,10 +237,23 @@ void DataReader::endTokenAfterBlank() {
     }
 }
 
+// Takes the ordinary characters that follow in the token, a buffer at a time, keeping what still
+// fits: inside quotes only a quote or a line end is not ordinary.
+void DataReader::takeOrdinaryRun(bool quoted) {
+    for (std::string_view text = file_.buffered(); !text.empty(); text = file_.buffered()) {
+        size_t run = firstOf(text, quoted ? quotedTokenEnds : tokenEnds);
+        size_t keep = std::min(run, tokenCapacity - tokenLength_);
+        std::copy_n(text.data(), keep, token_ + tokenLength_);
+        tokenLength_ += keep;
+        file_.skip(run);
+        if (run < text.size()) {
+            return;
+        }
+    }
+}
+
 int32_t DataReader::readNumber() {
-    char* token = token_;
-    size_t& length = tokenLength_;
-    length = 0;
+    tokenLength_ = 0;
     int c = nextForNumber();
     while (isBlank(c)) {
         c = nextForNumber();
@@ -222,18 +276,23 @@ int32_t DataReader::readNumber() {
         first = false;
         if (opensOrCloses) {
             quoted = !quoted;
-        } else if (length < tokenCapacity) {
-            token[length++] = char(c);
+        } else if (tokenLength_ < tokenCapacity) {
+            token_[tokenLength_++] = char(c);
         }
+        takeOrdinaryRun(quoted);
     }
-    return numberFromToken({token, length});
+    return numberFromToken({token_, tokenLength_});
 }
 
 // The first LF or CR in `text`, or its size. The kind of line end that came last is looked for
-// first, over the whole text; the other only before it, so either style of file costs one pass.
+// first, over the whole text; the other only before it (and a CR not at all when the buffer
+// holds none), so either style of file costs one pass.
 size_t DataReader::lineEndIn(std::string_view text) {
     char other = lastLineEnd_ == '\n' ? '\r' : '\n';
     size_t end = std::min(text.find(lastLineEnd_), text.size());
+    if (other == '\r' && !file_.bufferedMayHoldReturn()) {
+        return end;
+    }
     size_t otherEnd = text.substr(0, end).find(other);
     if (otherEnd != std::string_view::npos) {
         end = otherEnd;

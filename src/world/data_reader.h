@@ -55,6 +55,7 @@ private:
     int nextForNumber();
     void takeLineEnd(int c);
     void endTokenAfterBlank();
+    void takeOrdinaryRun(bool quoted);
     size_t lineEndIn(std::string_view text);
 
     platform::TextFile file_;
