@@ -15,9 +15,10 @@ bool loadGame() {
     platform::printLine("Loading game...");
     seedRandomFromClock();
     loadWorld();
-    // Esc held while loading ends the game as the first frame would a moment later; a world cut
-    // short by it is never played.
-    if (platform::leftWhileLoading() || platform::keyHeld(platform::scanEscape)) {
+    // Esc held while a data file was read ends the game as the first frame would a moment
+    // later; a world cut short by it is never played. Held only once the files are read, it is
+    // met by the frame loop's own test, after the first frame.
+    if (platform::leftWhileLoading()) {
         return false;
     }
     drawFrame();
