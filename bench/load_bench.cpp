@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "bmp_writer.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
+#include "scratch_folder.h"
 #include "world/loaders.h"
 #include "world/world.h"
 
@@ -197,11 +197,9 @@ void runLengthCase(const fs::path& root) {
 }  // namespace
 
 int main() {
-    std::random_device entropy;
     fs::path previous = fs::current_path();
-    fs::path root =
-        fs::temp_directory_path() / numbered("load-bench-", int(entropy() & 0xFFFFFF), "");
-    fs::create_directories(root);
+    fixtures::ScratchFolder scratch("load-bench");
+    const fs::path& root = scratch.path();
 
     runLengthCase(root);  // first, so that the peak resident set is its own
     mapCase(root, "2 GiB sparse map of NULs",
@@ -218,6 +216,5 @@ int main() {
     crowdedFolderCase(root, true);
 
     fs::current_path(previous);
-    fs::remove_all(root);
     return 0;
 }

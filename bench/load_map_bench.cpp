@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "world/loaders.h"
 #include "world/world.h"
 
@@ -23,10 +24,8 @@ namespace fs = std::filesystem;
 class MapFolder {
 public:
     MapFolder() : previous_(fs::current_path()) {
-        std::random_device entropy;
-        root_ = fs::temp_directory_path() / ("load-map-bench-" + std::to_string(entropy()));
-        fs::create_directories(root_ / "data");
-        std::ofstream out(root_ / "data" / "map.txt", std::ios::binary);
+        fs::create_directories(root_.path() / "data");
+        std::ofstream out(root_.path() / "data" / "map.txt", std::ios::binary);
         out << "500,500\r\n";
         std::string row(mapSize, '0');
         for (int y = 0; y < mapSize; ++y) {
@@ -36,17 +35,14 @@ public:
             out << row << "\r\n";
         }
         out.close();
-        fs::current_path(root_);
+        fs::current_path(root_.path());
     }
-    ~MapFolder() {
-        fs::current_path(previous_);
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    // The scratch folder goes after this, once the working directory has left it.
+    ~MapFolder() { fs::current_path(previous_); }
 
 private:
     fs::path previous_;
-    fs::path root_;
+    fixtures::ScratchFolder root_{"load-map-bench"};
 };
 
 void loadMapFromDisk(benchmark::State& state) {

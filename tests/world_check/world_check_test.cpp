@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "../bmp_writer.h"
+#include "../scratch_folder.h"
 #include "platform/bmp.h"
 
 namespace fs = std::filesystem;
@@ -69,20 +69,10 @@ bmptest::Bytes solidBmp(uint32_t rgb) {
 // A scratch folder that holds one data folder, deliberately not named "data", removed at the end.
 class WorldFolder {
 public:
-    WorldFolder() {
-        auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        root_ = fs::temp_directory_path() / ("world-check-test-" + std::to_string(stamp));
-        fs::create_directories(root_ / "world");
-    }
-    ~WorldFolder() {
-        std::error_code error;
-        fs::remove_all(root_, error);
-    }
-    WorldFolder(const WorldFolder&) = delete;
-    WorldFolder& operator=(const WorldFolder&) = delete;
+    WorldFolder() { fs::create_directories(path()); }
 
-    fs::path root() const { return root_; }
-    fs::path path() const { return root_ / "world"; }
+    fs::path root() const { return root_.path(); }
+    fs::path path() const { return root_.path() / "world"; }
 
     void file(const std::string& name, const std::string& content) const {
         std::ofstream(path() / name, std::ios::binary) << content;
@@ -104,7 +94,7 @@ public:
     }
 
 private:
-    fs::path root_;
+    fixtures::ScratchFolder root_{"world-check-test"};
 };
 
 // A corridor walled in two cells deep all round: from the start at (2, 2) a step reaches (3, 2),
