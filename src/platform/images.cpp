@@ -36,6 +36,7 @@ struct Picture {
 
 // Slot i holds handle i + 1; a released slot stays empty, so a stale handle draws nothing.
 std::vector<std::unique_ptr<Picture>> pictures;
+uint64_t changes = 0;  // never set back: see pictureChanges()
 
 Picture* pictureFor(Image image) {
     if (image.id < 1 || size_t(image.id) > pictures.size()) {
@@ -46,7 +47,9 @@ Picture* pictureFor(Image image) {
 
 bool isKey(Pixel p) { return (p & 0x00FFFFFF) == (keyColour & 0x00FFFFFF); }
 
+// Every change to a picture's pixels ends here, so this is where it counts as changed.
 void findRuns(Picture& picture) {
+    ++changes;
     picture.runs.clear();
     for (int y = 0; y < picture.height; ++y) {
         const Pixel* row = &picture.pixels[size_t(y) * picture.width];
@@ -120,6 +123,18 @@ inline void copyRun(Pixel* to, const Pixel* from, long count) {
     }
 }
 
+// Rounds as lround does; a whole number, which is every position the game draws at, takes no
+// call (the range test also sends NaN to lround).
+long toPixel(double position) {
+    if (position > -1e15 && position < 1e15) {
+        long whole = long(position);
+        if (double(whole) == position) {
+            return whole;
+        }
+    }
+    return std::lround(position);
+}
+
 bool wholeOnPage(const Picture& picture, long left, long top) {
     return left >= 0 && top >= 0 && left + picture.width <= screenWidth &&
            top + picture.height <= screenHeight;
@@ -136,6 +151,7 @@ Image createImage(int width, int height) {
     picture->height = height;
     picture->pixels.assign(size_t(width) * height, keyColour);
     pictures.push_back(std::move(picture));
+    ++changes;
     return Image{int32_t(pictures.size())};
 }
 
@@ -158,6 +174,7 @@ int loadBmp(const std::string& path, Image image) {
 void releaseImage(Image image) {
     if (pictureFor(image)) {
         pictures[image.id - 1].reset();
+        ++changes;
     }
 }
 
@@ -166,13 +183,16 @@ int drawImage(Image image, double x, double y) {
     if (!picture || !screenIsOpen()) {
         return -1;
     }
-    long left = std::lround(x);
-    long top = std::lround(y);
+    long left = toPixel(x);
+    long top = toPixel(y);
     if (left >= screenWidth || top >= screenHeight || left + picture->width <= 0 ||
         top + picture->height <= 0) {
         return 0;
     }
-    DrawingOn guard;
+    DrawingOn guard(
+        Rect{int(std::max<long>(left, 0)), int(std::max<long>(top, 0)),
+             int(std::min<long>(left + picture->width, screenWidth) - std::max<long>(left, 0)),
+             int(std::min<long>(top + picture->height, screenHeight) - std::max<long>(top, 0))});
     Pixel* page = drawingPage();
     const Pixel* source = picture->pixels.data();
     if (wholeOnPage(*picture, left, top)) {
@@ -196,6 +216,18 @@ int drawImage(Image image, double x, double y) {
     return 0;
 }
 
+int imageWidth(Image image) {
+    const Picture* picture = pictureFor(image);
+    return picture ? picture->width : 0;
+}
+
+int imageHeight(Image image) {
+    const Picture* picture = pictureFor(image);
+    return picture ? picture->height : 0;
+}
+
+uint64_t pictureChanges() { return changes; }
+
 int liveImageCount() {
     return int(std::count_if(pictures.begin(), pictures.end(),
                              [](const auto& picture) { return picture != nullptr; }));
@@ -206,6 +238,9 @@ const Pixel* imagePixels(Image image) {
     return picture ? picture->pixels.data() : nullptr;
 }
 
-void resetImages() { pictures.clear(); }
+void resetImages() {
+    pictures.clear();
+    ++changes;
+}
 
 }  // namespace platform
