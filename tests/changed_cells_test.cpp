@@ -243,6 +243,12 @@ TEST(ChangedCellsTest, EveryFrameLeavesThePagesOfAWholeFrame) {
         ScriptedRun changed(scenario, &drawFrame);
         changed.play(whole);
         EXPECT_EQ(changed.failure, "");
+        // The same frames with the moves of a processor without the wider ones.
+        platform::allowWideMoves(false);
+        ScriptedRun narrow(scenario, &drawFrame);
+        narrow.play(whole);
+        platform::allowWideMoves(true);
+        EXPECT_EQ(narrow.failure, "") << "without the wider moves";
     }
 }
 

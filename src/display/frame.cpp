@@ -236,44 +236,24 @@ void stackCells(const ViewWindow& view, Stacks& stacks) {
     }
 }
 
-// Draws the cells whose stacks changed and gives the rectangles they cover: runs of changed
-// cells along each row, a run joined to the one right above it when both span the same columns.
-void drawChangedCells(const Stacks& before, const Stacks& now, std::vector<platform::Rect>& out) {
-    out.clear();
-    size_t rowStart = 0;
-    for (int row = 0; row < viewRows; ++row) {
-        size_t previousRowStart = rowStart;
-        rowStart = out.size();
-        for (int column = 0; column < screenColumns;) {
-            if (before[cellIndex(column, row)] == now[cellIndex(column, row)]) {
-                ++column;
-                continue;
-            }
-            int first = column;
-            for (; column < screenColumns &&
-                   !(before[cellIndex(column, row)] == now[cellIndex(column, row)]);
-                 ++column) {
-                const CellStack& stack = now[cellIndex(column, row)];
-                for (int i = 0; i < stack.count; ++i) {
-                    platform::drawImage(Image{stack.ids[i]}, column * cellPixels, row * cellPixels);
-                }
-            }
-            platform::Rect run{first * cellPixels, row * cellPixels, (column - first) * cellPixels,
-                               cellPixels};
-            auto above = std::find_if(out.begin() + long(previousRowStart),
-                                      out.begin() + long(rowStart), [&](const platform::Rect& r) {
-                                          return r.x == run.x && r.width == run.width &&
-                                                 r.y + r.height == run.y;
-                                      });
-            if (above != out.begin() + long(rowStart)) {
-                above->height += cellPixels;
-                // Still ends on this row: it takes the place of a run of this row.
-                std::rotate(above, above + 1, out.begin() + long(rowStart));
-                --rowStart;
-            } else {
-                out.push_back(run);
-            }
+// The cells whose stacks changed, row after row.
+void findChangedCells(const Stacks& before, const Stacks& now, std::vector<int>& cells,
+                      std::vector<platform::Rect>& rects) {
+    cells.clear();
+    rects.clear();
+    for (int cell = 0; cell < screenCells; ++cell) {
+        if (!(before[cell] == now[cell])) {
+            cells.push_back(cell);
+            rects.push_back({cell % screenColumns * cellPixels, cell / screenColumns * cellPixels,
+                             cellPixels, cellPixels});
         }
+    }
+}
+
+void drawStack(const CellStack& stack, int cell) {
+    for (int i = 0; i < stack.count; ++i) {
+        platform::drawImage(Image{stack.ids[i]}, cell % screenColumns * cellPixels,
+                            cell / screenColumns * cellPixels);
     }
 }
 
@@ -293,11 +273,17 @@ void drawFrame() {
     if (!pageOneAsLeft) {
         drawWholeFrame();
     } else {
-        static std::vector<platform::Rect> changed;
+        static std::vector<int> cells;
+        static std::vector<platform::Rect> rects;
+        findChangedCells(before, now, cells, rects);
         platform::setPages(1, 0);
-        drawChangedCells(before, now, changed);
+        // Copying each cell as soon as it was drawn, while still in the cache, measured no
+        // faster warm (77 against 82 us a walking frame) and slower cold (282 against 250 us).
+        for (int cell : cells) {
+            drawStack(now[cell], cell);
+        }
         if (platform::pageWrites(0) == last.page0Writes) {
-            platform::copyPageRects(changed.data(), int(changed.size()));
+            platform::copyPageRects(rects.data(), int(rects.size()));
         } else {
             platform::copyPage();
         }

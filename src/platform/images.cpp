@@ -5,6 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -32,6 +36,7 @@ struct Picture {
     int height = 0;
     std::vector<Pixel> pixels;
     std::vector<Run> runs;
+    bool opaque = false;  // no pixel of the key colour: drawn row by row
 };
 
 // Slot i holds handle i + 1; a released slot stays empty, so a stale handle draws nothing.
@@ -68,6 +73,9 @@ void findRuns(Picture& picture) {
             }
         }
     }
+    picture.opaque = std::all_of(picture.runs.begin(), picture.runs.end(),
+                                 [&](const Run& run) { return run.length == picture.width; }) &&
+                     int(picture.runs.size()) == picture.height;
 }
 
 // The file's bytes, mapped rather than read, so a huge file costs no memory of ours.
@@ -135,6 +143,35 @@ long toPixel(double position) {
     return std::lround(position);
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight pixels at a time where the processor has 32-byte moves, chosen when the program starts,
+// so that the program still runs on any x86-64: a row of 32 pixels is four loads of the picture,
+// four of the page, four blends by the key colour and four stores, with no branch on the runs.
+__attribute__((target("avx2"))) void drawKeyedWide(Pixel* corner, const Picture& picture) {
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i key = _mm256_set1_epi32(int(keyColour & 0x00FFFFFF));
+    const Pixel* source = picture.pixels.data();
+    for (int y = 0; y < picture.height; ++y, corner += screenWidth, source += 32) {
+        for (int block = 0; block < 32; block += 8) {
+            __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + block));
+            __m256i to = _mm256_loadu_si256(reinterpret_cast<__m256i*>(corner + block));
+            __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(from, rgb), key);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(corner + block),
+                                _mm256_blendv_epi8(from, to, keyed));
+        }
+    }
+}
+
+bool hasWideMoves() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void drawKeyedWide(Pixel*, const Picture&) {}
+bool hasWideMoves() { return false; }
+#endif
+bool wideMoves = hasWideMoves();
+
 bool wholeOnPage(const Picture& picture, long left, long top) {
     return left >= 0 && top >= 0 && left + picture.width <= screenWidth &&
            top + picture.height <= screenHeight;
@@ -197,6 +234,17 @@ int drawImage(Image image, double x, double y) {
     const Pixel* source = picture->pixels.data();
     if (wholeOnPage(*picture, left, top)) {
         Pixel* corner = page + top * screenWidth + left;
+        if (picture->opaque) {
+            for (int y = 0; y < picture->height; ++y) {
+                std::memcpy(corner + y * screenWidth, source + y * picture->width,
+                            sizeof(Pixel) * size_t(picture->width));
+            }
+            return 0;
+        }
+        if (wideMoves && picture->width == 32) {
+            drawKeyedWide(corner, *picture);
+            return 0;
+        }
         for (const Run& run : picture->runs) {
             copyRun(corner + run.target, source + run.source, run.length);
         }
@@ -227,6 +275,8 @@ int imageHeight(Image image) {
 }
 
 uint64_t pictureChanges() { return changes; }
+
+void allowWideMoves(bool allowed) { wideMoves = allowed && hasWideMoves(); }
 
 int liveImageCount() {
     return int(std::count_if(pictures.begin(), pictures.end(),

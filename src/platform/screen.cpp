@@ -56,20 +56,57 @@ Rect boundingBox(const Rect* rects, int count) {
     return Rect{left, top, right - left, bottom - top};
 }
 
+// The same area in fewer rectangles: one joined to the next when that one continues it to the
+// right, then one joined to an earlier one that it continues downwards. Cells copied row after
+// row come out as a rectangle for each block of them.
+std::vector<Rect>& joined(const Rect* rects, int count) {
+    static std::vector<Rect> out;
+    out.clear();
+    for (int i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        if (r.width <= 0 || r.height <= 0) {
+            continue;
+        }
+        if (!out.empty()) {
+            Rect& last = out.back();
+            if (last.y == r.y && last.height == r.height && last.x + last.width == r.x) {
+                last.width += r.width;
+                continue;
+            }
+        }
+        out.push_back(r);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const Rect& r = out[i];
+        auto above = std::find_if(out.begin(), out.begin() + long(kept), [&](const Rect& a) {
+            return a.x == r.x && a.width == r.width && a.y + a.height == r.y;
+        });
+        if (above != out.begin() + long(kept)) {
+            above->height += r.height;
+        } else {
+            out[kept++] = r;
+        }
+    }
+    out.resize(kept);
+    return out;
+}
+
 // Under the page lock: a new version of the shown page, touched in these rectangles only.
 void recordShownChange(const Rect* rects, int count) {
-    if (count == 0) {
+    const std::vector<Rect>& touched = joined(rects, count);
+    if (touched.empty()) {
         return;
     }
     uint64_t version = shownVersion.load(std::memory_order_relaxed) + 1;
     Change& change = changes[version % keptChanges];
     change.version = version;
-    if (count > rectsPerChange) {
-        change.rects[0] = boundingBox(rects, count);
+    if (touched.size() > size_t(rectsPerChange)) {
+        change.rects[0] = boundingBox(touched.data(), int(touched.size()));
         change.count = 1;
     } else {
-        std::copy(rects, rects + count, change.rects);
-        change.count = count;
+        std::copy(touched.begin(), touched.end(), change.rects);
+        change.count = int(touched.size());
     }
     shownVersion.store(version, std::memory_order_release);
 }
@@ -94,6 +131,20 @@ void blackenPages() {
     for (int page = 0; page < pageCount; ++page) {
         std::fill(std::begin(pages[page]), std::end(pages[page]), black);
         ++writesTo[page];
+    }
+}
+
+// A call to memcpy for each row of a cell would cost more than the row itself: widths of whole
+// 8-pixel blocks go in fixed 32-byte moves.
+void copyRows(Pixel* to, const Pixel* from, int width, int height) {
+    for (int y = 0; y < height; ++y, to += screenWidth, from += screenWidth) {
+        if (width % 8 != 0) {
+            std::memcpy(to, from, sizeof(Pixel) * size_t(width));
+            continue;
+        }
+        for (int x = 0; x < width; x += 8) {
+            std::memcpy(to + x, from + x, 32);
+        }
     }
 }
 
@@ -238,10 +289,8 @@ void copyPageRects(const Rect* rects, int count) {
                 std::memcpy(to + first, from + first, sizeof(Pixel) * screenWidth * r.height);
                 continue;
             }
-            for (int y = r.y; y < r.y + r.height; ++y) {
-                size_t first = size_t(y) * screenWidth + r.x;
-                std::memcpy(to + first, from + first, sizeof(Pixel) * r.width);
-            }
+            size_t first = size_t(r.y) * screenWidth + r.x;
+            copyRows(to + first, from + first, r.width, r.height);
         }
         if (count > 0) {
             ++writesTo[screen.shownPage];

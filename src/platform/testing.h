@@ -20,6 +20,10 @@ void setPollHook(std::function<void()> hook);
 int liveImageCount();
 const Pixel* imagePixels(Image image);
 
+// Whether keyed pictures may be drawn with the processor's wider moves where it has them (the
+// default); off, they are drawn as on a processor without, so tests check both ways.
+void allowWideMoves(bool allowed);
+
 // Back to the state of a program that has just started: no screen, no pictures, empty input,
 // and the data folder not yet looked for.
 void resetPlatform();
