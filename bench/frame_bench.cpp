@@ -369,6 +369,18 @@ void BM_sdlComposition(benchmark::State& state) {
     }
 }
 
+// The black strip under the view, as a whole frame fills it.
+void BM_stripFill(benchmark::State& state) {
+    scene(Shape::edges);
+    platform::setPages(1, 0);
+    for (auto _ : state) {
+        platform::fillRect(0, 416, platform::screenWidth - 1, platform::screenHeight - 1,
+                           platform::black);
+        benchmark::ClobberMemory();
+    }
+    platform::setPages(0, 0);
+}
+
 void BM_pageCopyFloor(benchmark::State& state) {
     std::vector<Pixel> from(pagePixelCount, platform::black);
     std::vector<Pixel> to(pagePixelCount);
@@ -401,4 +413,5 @@ BENCHMARK(BM_stillView)->Arg(0)->Arg(1);
 BENCHMARK(BM_walkingViewCold)->Arg(1);
 BENCHMARK(BM_walkingCrowd)->Arg(1);
 BENCHMARK(BM_sdlComposition)->Arg(0)->Arg(1);
+BENCHMARK(BM_stripFill);
 BENCHMARK_MAIN();

@@ -148,6 +148,19 @@ void copyRows(Pixel* to, const Pixel* from, int width, int height) {
     }
 }
 
+// Rows that lie end to end: the first filled, then copied onto the rest in doubling blocks,
+// which measured faster than filling pixel by pixel.
+void fillWholeRows(Pixel* first, int rows, Pixel colour) {
+    std::fill(first, first + screenWidth, colour);
+    size_t done = screenWidth;
+    size_t all = size_t(rows) * screenWidth;
+    while (done < all) {
+        size_t count = std::min(done, all - done);
+        std::memcpy(first + done, first, sizeof(Pixel) * count);
+        done += count;
+    }
+}
+
 // A rectangle of the page cut to the screen; empty when nothing of it lies on the screen.
 Rect onScreen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
     left = std::max<int64_t>(left, 0);
@@ -340,6 +353,10 @@ void fillRect(int x1, int y1, int x2, int y2, Pixel colour) {
     }
     DrawingOn guard(Rect{left, top, right - left + 1, bottom - top + 1});
     Pixel* page = drawingPage();
+    if (left == 0 && right == screenWidth - 1) {
+        fillWholeRows(page + top * screenWidth, bottom - top + 1, colour);
+        return;
+    }
     for (int y = top; y <= bottom; ++y) {
         std::fill(page + y * screenWidth + left, page + y * screenWidth + right + 1, colour);
     }
