@@ -1,4 +1,5 @@
-// What one frame costs on a busy view, beside the floor (one plain copy of a page) and beside
+// What one frame costs on a busy view, walking, standing still, with the caches emptied and in a
+// crowd of 1000 enemies, beside the floor (one plain copy of a page, warm and cold) and beside
 // the same frame composed with SDL2's own colour-keyed blits in their fastest mode.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -54,8 +55,8 @@ void writeBmp(const std::filesystem::path& path, const std::vector<Pixel>& pixel
 }
 
 SDL_Surface* keyedSurface(const std::vector<Pixel>& pixels) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32,
-                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
     for (int y = 0; y < side; ++y) {
         std::memcpy(static_cast<char*>(surface->pixels) + y * surface->pitch, &pixels[y * side],
                     side * sizeof(Pixel));
@@ -241,9 +242,8 @@ Scene& scene(Shape shape) {
         platform::openScreen();
         sdlPage = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth, platform::screenHeight,
                                                  32, SDL_PIXELFORMAT_ARGB8888);
-        sdlShown = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth,
-                                                  platform::screenHeight, 32,
-                                                  SDL_PIXELFORMAT_ARGB8888);
+        sdlShown = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth, platform::screenHeight,
+                                                  32, SDL_PIXELFORMAT_ARGB8888);
         SDL_SetSurfaceBlendMode(sdlPage, SDL_BLENDMODE_NONE);
         loadPictures(built[0], random, Shape::edges);
         loadPictures(built[1], random, Shape::holes);
@@ -273,12 +273,92 @@ Scene& prepare(benchmark::State& state) {
     return chosen;
 }
 
-void BM_drawFrame(benchmark::State& state) {
+// A walk round a square of four cells a side, one cell a frame, so that the view moves in
+// every frame and comes back where it started.
+struct Step {
+    int32_t dx, dy;
+};
+constexpr Step walk[] = {{1, 0},  {1, 0},  {1, 0},  {1, 0},  {0, 1},  {0, 1},  {0, 1},  {0, 1},
+                         {-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}, {0, -1}, {0, -1}, {0, -1}, {0, -1}};
+
+void takeStep(size_t& at) {
+    playerX += walk[at].dx;
+    playerY += walk[at].dy;
+    at = (at + 1) % std::size(walk);
+}
+
+// Writes through more memory than the last-level cache holds, so nothing of the pages, the
+// pictures or the map is left in any cache.
+void emptyCaches() {
+    static std::vector<uint64_t> sweep((48u << 20) / sizeof(uint64_t), 1);
+    for (size_t i = 0; i < sweep.size(); i += 8) {
+        sweep[i] += 1;
+    }
+    benchmark::ClobberMemory();
+}
+
+// All 1000 enemies on cells that every view of the walk shows on screen, in every kind.
+std::array<Enemy, enemySlots> crowdInView(std::mt19937& random) {
+    std::array<Enemy, enemySlots> crowd{};
+    for (Enemy& enemy : crowd) {
+        enemy.active = 1;
+        enemy.typeIndex = int8_t(random() % kindSlots);
+        enemy.x = 494 + int32_t(random() % 16);
+        enemy.y = 498 + int32_t(random() % 9);
+    }
+    return crowd;
+}
+
+void BM_stillView(benchmark::State& state) {
     prepare(state);
+    playerX = playerY = 500;
     for (auto _ : state) {
         drawFrame();
         benchmark::ClobberMemory();
     }
+}
+
+void BM_walkingView(benchmark::State& state) {
+    prepare(state);
+    playerX = playerY = 500;
+    size_t at = 0;
+    for (auto _ : state) {
+        takeStep(at);
+        drawFrame();
+        benchmark::ClobberMemory();
+    }
+    playerX = playerY = 500;
+}
+
+void BM_walkingViewCold(benchmark::State& state) {
+    prepare(state);
+    playerX = playerY = 500;
+    size_t at = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        takeStep(at);
+        emptyCaches();
+        state.ResumeTiming();
+        drawFrame();
+        benchmark::ClobberMemory();
+    }
+    playerX = playerY = 500;
+}
+
+void BM_walkingCrowd(benchmark::State& state) {
+    prepare(state);
+    std::mt19937 random(7);
+    auto kept = enemies;
+    enemies = crowdInView(random);
+    playerX = playerY = 500;
+    size_t at = 0;
+    for (auto _ : state) {
+        takeStep(at);
+        drawFrame();
+        benchmark::ClobberMemory();
+    }
+    enemies = kept;
+    playerX = playerY = 500;
 }
 
 void BM_sdlComposition(benchmark::State& state) {
@@ -287,6 +367,18 @@ void BM_sdlComposition(benchmark::State& state) {
         composeWithSdl(chosen);
         benchmark::ClobberMemory();
     }
+}
+
+// The black strip under the view, as a whole frame fills it.
+void BM_stripFill(benchmark::State& state) {
+    scene(Shape::edges);
+    platform::setPages(1, 0);
+    for (auto _ : state) {
+        platform::fillRect(0, 416, platform::screenWidth - 1, platform::screenHeight - 1,
+                           platform::black);
+        benchmark::ClobberMemory();
+    }
+    platform::setPages(0, 0);
 }
 
 void BM_pageCopyFloor(benchmark::State& state) {
@@ -299,9 +391,27 @@ void BM_pageCopyFloor(benchmark::State& state) {
     }
 }
 
+void BM_pageCopyCold(benchmark::State& state) {
+    std::vector<Pixel> from(pagePixelCount, platform::black);
+    std::vector<Pixel> to(pagePixelCount);
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyCaches();
+        state.ResumeTiming();
+        std::memcpy(to.data(), from.data(), pagePixelCount * sizeof(Pixel));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_pageCopyFloor);
-BENCHMARK(BM_drawFrame)->Arg(0)->Arg(1);
+BENCHMARK(BM_pageCopyCold);
+BENCHMARK(BM_walkingView)->Arg(0)->Arg(1);
+BENCHMARK(BM_stillView)->Arg(0)->Arg(1);
+BENCHMARK(BM_walkingViewCold)->Arg(1);
+BENCHMARK(BM_walkingCrowd)->Arg(1);
 BENCHMARK(BM_sdlComposition)->Arg(0)->Arg(1);
+BENCHMARK(BM_stripFill);
 BENCHMARK_MAIN();

@@ -1,9 +1,11 @@
 // One frame of the game: the map around the player, overlays on their ground, the player, the
-// enemies in view and the black strip, built on page 1 and copied whole onto page 0.
+// enemies in view and the black strip, built on page 1 and copied onto page 0, where only the
+// screen cells whose drawings changed since the last frame are drawn and copied again.
 #include "display/frame.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -97,7 +99,7 @@ int groundDigitFor(int32_t x, int32_t y) {
 }
 
 // Page 1 is never cleared: uncovered pixels keep what the last frame left there.
-void drawFrame() {
+void drawWholeFrame() {
     ViewWindow view = viewWindow();
     platform::setPages(1, 0);
     drawCells(view);
@@ -107,4 +109,186 @@ void drawFrame() {
                        platform::black);
     platform::copyPage();
     platform::setPages(0, 0);
+}
+
+// Why drawing only the changed cells gives the very pixels of drawWholeFrame:
+// - Every picture the frame draws lies on one screen cell: pictures are one cell in size and
+//   drawn at whole cells, and the cells of the view's last column lie off the screen. So a
+//   frame is, for each screen cell, its stack of pictures (ground, own code, player, enemies
+//   in table order) drawn over what page 1 held there, and cells do not touch one another.
+// - A pixel after a stack is that of the last picture in it that is not key colour there, and
+//   it is left as it was where every picture is key colour. Hence a picture drawn again later
+//   in the same stack makes its earlier draw count for nothing (A B A draws as B A), and a stack
+//   drawn twice gives what it gave once. Only the last draw of each picture is kept.
+// - Page 1 is never cleared. If nothing but the last frame drew on it and no picture changed
+//   since, a cell holds what its last stack left there, so drawing the same stack again would
+//   change nothing: such a cell is skipped. A cell whose stack changed is drawn over what page 1
+//   holds, the last frame's pixels, which after a move of the view belonged to another map cell
+//   and show through key colour exactly as in a whole frame. The strip stays black.
+// - Page 0 already holds page 1 as the last frame left it, unless something drew on page 0
+//   since (the death screen's texts), so copying the changed cells is the whole copy; otherwise
+//   the copy is whole.
+// Anything else (another drawing on page 1, a changed picture, a picture that is not one cell
+// in size, the first frame) makes the frame whole again.
+namespace {
+
+constexpr int screenColumns = platform::screenWidth / cellPixels;  // the 21st is off the screen
+constexpr int screenCells = screenColumns * viewRows;
+
+// The pictures drawn on one screen cell, in order, each only once (at its last draw): a ground,
+// a code, the player and at most one of each enemy kind.
+struct CellStack {
+    static constexpr int capacity = 3 + kindSlots;
+    int count = 0;
+    int32_t ids[capacity] = {};
+
+    void draw(Image image) {
+        if (image.id == 0) {
+            return;
+        }
+        int32_t* end = ids + count;
+        int32_t* earlier = std::find(ids, end, image.id);
+        if (earlier != end) {
+            std::copy(earlier + 1, end, earlier);
+            --count;
+        }
+        ids[count++] = image.id;
+    }
+
+    bool operator==(const CellStack& other) const {
+        return count == other.count && std::equal(ids, ids + count, other.ids);
+    }
+};
+
+using Stacks = std::array<CellStack, screenCells>;
+
+// What the last frame drew, and the counts that say whether the pages and pictures are still as
+// it left them.
+struct LastFrame {
+    bool cellsKnown = false;
+    uint64_t page0Writes = 0;
+    uint64_t page1Writes = 0;
+    uint64_t pictureChanges = 0;
+};
+LastFrame last;
+std::array<Stacks, 2> stackPages;  // the last frame's and this one's, by turns
+int lastStacks = 0;
+
+bool cellSized(Image image) {
+    int width = platform::imageWidth(image);
+    int height = platform::imageHeight(image);
+    return (width == 0 && height == 0) || (width == cellPixels && height == cellPixels);
+}
+
+// Every picture a frame may draw, each either no picture or one cell in size.
+bool picturesFitCells() {
+    for (Image image : tileImages) {
+        if (!cellSized(image)) {
+            return false;
+        }
+    }
+    for (const EnemyType& kind : enemyTypes) {
+        if (!cellSized(kind.image)) {
+            return false;
+        }
+    }
+    return cellSized(playerImage);
+}
+
+int cellIndex(int64_t column, int64_t row) { return int(row) * screenColumns + int(column); }
+
+bool onScreen(int64_t column, int64_t row) {
+    return column >= 0 && column < screenColumns && row >= 0 && row < viewRows;
+}
+
+// The same draws as drawWholeFrame, cell by cell, leaving out what lies off the screen.
+void stackCells(const ViewWindow& view, Stacks& stacks) {
+    for (int row = 0; row < viewRows; ++row) {
+        for (int column = 0; column < screenColumns; ++column) {
+            CellStack& stack = stacks[cellIndex(column, row)];
+            stack.count = 0;
+            int64_t x = int64_t(view.left) + column;
+            int64_t y = int64_t(view.top) + row;
+            TileCode code = codeAt(x, y);
+            if (isOverlay(code)) {
+                int ground = groundDigitFor(int32_t(x), int32_t(y));
+                stack.draw(tileImageFor(tileCode(char('0' + ground))));
+            }
+            stack.draw(tileImageFor(code));
+        }
+    }
+    int64_t playerColumn = int64_t(playerX) - view.left;
+    int64_t playerRow = int64_t(playerY) - view.top;
+    if (onScreen(playerColumn, playerRow)) {
+        stacks[cellIndex(playerColumn, playerRow)].draw(playerImage);
+    }
+    for (const Enemy& enemy : enemies) {
+        bool namesKind = enemy.typeIndex >= 0 && enemy.typeIndex < kindSlots;
+        if (enemy.active != 1 || !namesKind || !view.contains(enemy.x, enemy.y)) {
+            continue;
+        }
+        int64_t column = int64_t(enemy.x) - view.left;
+        if (column < screenColumns) {
+            stacks[cellIndex(column, int64_t(enemy.y) - view.top)].draw(
+                enemyTypes[enemy.typeIndex].image);
+        }
+    }
+}
+
+// The cells whose stacks changed, row after row.
+void findChangedCells(const Stacks& before, const Stacks& now, std::vector<int>& cells,
+                      std::vector<platform::Rect>& rects) {
+    cells.clear();
+    rects.clear();
+    for (int cell = 0; cell < screenCells; ++cell) {
+        if (!(before[cell] == now[cell])) {
+            cells.push_back(cell);
+            rects.push_back({cell % screenColumns * cellPixels, cell / screenColumns * cellPixels,
+                             cellPixels, cellPixels});
+        }
+    }
+}
+
+void drawStack(const CellStack& stack, int cell) {
+    for (int i = 0; i < stack.count; ++i) {
+        platform::drawImage(Image{stack.ids[i]}, cell % screenColumns * cellPixels,
+                            cell / screenColumns * cellPixels);
+    }
+}
+
+}  // namespace
+
+void drawFrame() {
+    ViewWindow view = viewWindow();
+    Stacks& before = stackPages[lastStacks];
+    Stacks& now = stackPages[1 - lastStacks];
+    bool cellsHold = picturesFitCells();
+    if (cellsHold) {
+        stackCells(view, now);
+    }
+    bool pageOneAsLeft = last.cellsKnown && cellsHold &&
+                         platform::pageWrites(1) == last.page1Writes &&
+                         platform::pictureChanges() == last.pictureChanges;
+    if (!pageOneAsLeft) {
+        drawWholeFrame();
+    } else {
+        static std::vector<int> cells;
+        static std::vector<platform::Rect> rects;
+        findChangedCells(before, now, cells, rects);
+        platform::setPages(1, 0);
+        // Copying each cell as soon as it was drawn, while still in the cache, measured no
+        // faster warm (77 against 82 us a walking frame) and slower cold (282 against 250 us).
+        for (int cell : cells) {
+            drawStack(now[cell], cell);
+        }
+        if (platform::pageWrites(0) == last.page0Writes) {
+            platform::copyPageRects(rects.data(), int(rects.size()));
+        } else {
+            platform::copyPage();
+        }
+        platform::setPages(0, 0);
+    }
+    lastStacks = 1 - lastStacks;
+    last = LastFrame{cellsHold, platform::pageWrites(0), platform::pageWrites(1),
+                     platform::pictureChanges()};
 }

@@ -1,5 +1,9 @@
 // Pictures held by handle. Each keeps, beside its pixels, the runs of pixels that are not the
 // key colour, so colour-keyed drawing copies whole runs instead of testing every pixel.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,10 +30,12 @@ struct Picture {
     int height = 0;
     std::vector<Pixel> pixels;
     std::vector<Run> runs;
+    bool opaque = false;  // no pixel of the key colour: drawn row by row
 };
 
 // Slot i holds handle i + 1; a released slot stays empty, so a stale handle draws nothing.
 std::vector<std::unique_ptr<Picture>> pictures;
+uint64_t changes = 0;  // never set back: see pictureChanges()
 
 Picture* pictureFor(Image image) {
     if (image.id < 1 || size_t(image.id) > pictures.size()) {
@@ -40,7 +46,9 @@ Picture* pictureFor(Image image) {
 
 bool isKey(Pixel p) { return (p & 0x00FFFFFF) == (keyColour & 0x00FFFFFF); }
 
+// Every change to a picture's pixels ends here, so this is where it counts as changed.
 void findRuns(Picture& picture) {
+    ++changes;
     picture.runs.clear();
     for (int y = 0; y < picture.height; ++y) {
         const Pixel* row = &picture.pixels[size_t(y) * picture.width];
@@ -59,6 +67,9 @@ void findRuns(Picture& picture) {
             }
         }
     }
+    picture.opaque = std::all_of(picture.runs.begin(), picture.runs.end(),
+                                 [&](const Run& run) { return run.length == picture.width; }) &&
+                     int(picture.runs.size()) == picture.height;
 }
 
 // Copies in fixed 8- and 4-pixel blocks, the last one overlapping: most runs are short, and a
@@ -80,6 +91,47 @@ inline void copyRun(Pixel* to, const Pixel* from, long count) {
     }
 }
 
+// Rounds as lround does; a whole number, which is every position the game draws at, takes no
+// call (the range test also sends NaN to lround).
+long toPixel(double position) {
+    if (position > -1e15 && position < 1e15) {
+        long whole = long(position);
+        if (double(whole) == position) {
+            return whole;
+        }
+    }
+    return std::lround(position);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight pixels at a time where the processor has 32-byte moves, chosen when the program starts,
+// so that the program still runs on any x86-64: a row of 32 pixels is four loads of the picture,
+// four of the page, four blends by the key colour and four stores, with no branch on the runs.
+__attribute__((target("avx2"))) void drawKeyedWide(Pixel* corner, const Picture& picture) {
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i key = _mm256_set1_epi32(int(keyColour & 0x00FFFFFF));
+    const Pixel* source = picture.pixels.data();
+    for (int y = 0; y < picture.height; ++y, corner += screenWidth, source += 32) {
+        for (int block = 0; block < 32; block += 8) {
+            __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + block));
+            __m256i to = _mm256_loadu_si256(reinterpret_cast<__m256i*>(corner + block));
+            __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(from, rgb), key);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(corner + block),
+                                _mm256_blendv_epi8(from, to, keyed));
+        }
+    }
+}
+
+bool hasWideMoves() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#else
+void drawKeyedWide(Pixel*, const Picture&) {}
+bool hasWideMoves() { return false; }
+#endif
+bool wideMoves = hasWideMoves();
+
 bool wholeOnPage(const Picture& picture, long left, long top) {
     return left >= 0 && top >= 0 && left + picture.width <= screenWidth &&
            top + picture.height <= screenHeight;
@@ -96,6 +148,7 @@ Image createImage(int width, int height) {
     picture->height = height;
     picture->pixels.assign(size_t(width) * height, keyColour);
     pictures.push_back(std::move(picture));
+    ++changes;
     return Image{int32_t(pictures.size())};
 }
 
@@ -112,6 +165,7 @@ int loadBmp(const std::string& path, Image image) {
 void releaseImage(Image image) {
     if (pictureFor(image)) {
         pictures[image.id - 1].reset();
+        ++changes;
     }
 }
 
@@ -120,17 +174,31 @@ int drawImage(Image image, double x, double y) {
     if (!picture || !screenIsOpen()) {
         return -1;
     }
-    long left = std::lround(x);
-    long top = std::lround(y);
+    long left = toPixel(x);
+    long top = toPixel(y);
     if (left >= screenWidth || top >= screenHeight || left + picture->width <= 0 ||
         top + picture->height <= 0) {
         return 0;
     }
-    DrawingOn guard;
+    DrawingOn guard(
+        Rect{int(std::max<long>(left, 0)), int(std::max<long>(top, 0)),
+             int(std::min<long>(left + picture->width, screenWidth) - std::max<long>(left, 0)),
+             int(std::min<long>(top + picture->height, screenHeight) - std::max<long>(top, 0))});
     Pixel* page = drawingPage();
     const Pixel* source = picture->pixels.data();
     if (wholeOnPage(*picture, left, top)) {
         Pixel* corner = page + top * screenWidth + left;
+        if (picture->opaque) {
+            for (int y = 0; y < picture->height; ++y) {
+                std::memcpy(corner + y * screenWidth, source + y * picture->width,
+                            sizeof(Pixel) * size_t(picture->width));
+            }
+            return 0;
+        }
+        if (wideMoves && picture->width == 32) {
+            drawKeyedWide(corner, *picture);
+            return 0;
+        }
         for (const Run& run : picture->runs) {
             copyRun(corner + run.target, source + run.source, run.length);
         }
@@ -150,6 +218,20 @@ int drawImage(Image image, double x, double y) {
     return 0;
 }
 
+int imageWidth(Image image) {
+    const Picture* picture = pictureFor(image);
+    return picture ? picture->width : 0;
+}
+
+int imageHeight(Image image) {
+    const Picture* picture = pictureFor(image);
+    return picture ? picture->height : 0;
+}
+
+uint64_t pictureChanges() { return changes; }
+
+void allowWideMoves(bool allowed) { wideMoves = allowed && hasWideMoves(); }
+
 int liveImageCount() {
     return int(std::count_if(pictures.begin(), pictures.end(),
                              [](const auto& picture) { return picture != nullptr; }));
@@ -160,6 +242,9 @@ const Pixel* imagePixels(Image image) {
     return picture ? picture->pixels.data() : nullptr;
 }
 
-void resetImages() { pictures.clear(); }
+void resetImages() {
+    pictures.clear();
+    ++changes;
+}
 
 }  // namespace platform

@@ -8,17 +8,18 @@ namespace platform {
 
 bool screenIsOpen();
 Pixel* drawingPage();
-// Held while drawing on the drawing page: takes the page lock when that page is the shown one,
-// and tells the window side afterwards.
+// Held while drawing on the drawing page, within `touched`: takes the page lock when that page
+// is the shown one, and tells the window side afterwards what changed.
 class DrawingOn {
 public:
-    DrawingOn();
+    explicit DrawingOn(const Rect& touched);
     ~DrawingOn();
     DrawingOn(const DrawingOn&) = delete;
     DrawingOn& operator=(const DrawingOn&) = delete;
 
 private:
     bool shown_;
+    Rect touched_;
 };
 
 // Opens a data file for reading; -1 when it is not there or cannot be read, with a line on

@@ -48,10 +48,21 @@ struct ScreenMode {
     int pages = 2;
 };
 
+// A rectangle of a page, in pixels.
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // Screen. Opens both pages black with page 0 shown and drawn on; returns 0 on success.
 int openScreen(const ScreenMode& mode = {});
 void setPages(int drawPage, int shownPage);
 void copyPage();  // the drawing page onto the shown page, whole, under the page lock
+// The drawing page onto the shown page in these rectangles only, under the page lock, as one
+// change of the shown page; with none, no pixel changes but the window side still hears of it.
+void copyPageRects(const Rect* rects, int count);
 void printLine(const std::string& text);  // console text at the cursor, then the next text row
 void drawText(int x, int y, const std::string& text, Pixel colour = white);  // glyph pixels only
 void fillRect(int x1, int y1, int x2, int y2, Pixel colour);  // both corners included
@@ -61,6 +72,14 @@ Image createImage(int width, int height);  // filled with the key colour; empty 
 int loadBmp(const std::string& path, Image image);  // 0 when the file filled the picture
 void releaseImage(Image image);
 int drawImage(Image image, double x, double y);  // colour-keyed, clipped to the page
+int imageWidth(Image image);                     // 0 for a handle that holds no picture
+int imageHeight(Image image);
+
+// What a drawing may keep from an earlier one. Each count only grows: with every draw, fill,
+// text or copy onto that page (and every reset), and with every picture made, filled, released
+// or reset. Equal readings mean that nothing changed in between.
+uint64_t pageWrites(int page);
+uint64_t pictureChanges();
 
 // Input, kept by the window side; every read is one consistent value.
 bool keyHeld(int scanCode);

@@ -16,10 +16,25 @@ constexpr int pageCount = 2;
 constexpr int textColumns = screenWidth / 8;
 constexpr int textRows = screenHeight / 8;
 
+constexpr Rect wholePage{0, 0, screenWidth, screenHeight};
+
 Pixel pages[pageCount][screenWidth * screenHeight];
 std::mutex pageMutex;
 std::atomic<uint64_t> shownVersion{0};
 WindowHooks hooks;
+// Never set back, not even by a reset, so that a reading taken before one cannot match after it.
+uint64_t writesTo[pageCount] = {};
+
+// The last changes to the shown page, by version, each as the rectangles it touched (a change
+// of more is kept as their bounding box). Written and read under the page lock.
+constexpr int keptChanges = 16;
+constexpr int rectsPerChange = 32;
+struct Change {
+    uint64_t version = 0;
+    int count = 0;
+    Rect rects[rectsPerChange];
+};
+Change changes[keptChanges];
 
 struct Screen {
     bool open = false;
@@ -30,19 +45,132 @@ struct Screen {
 };
 Screen screen;
 
-// Every change to the shown page goes through here, so the window side learns of it.
-void shownPageChanged() {
-    shownVersion.fetch_add(1, std::memory_order_release);
+Rect boundingBox(const Rect* rects, int count) {
+    int left = screenWidth, top = screenHeight, right = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        left = std::min(left, rects[i].x);
+        top = std::min(top, rects[i].y);
+        right = std::max(right, rects[i].x + rects[i].width);
+        bottom = std::max(bottom, rects[i].y + rects[i].height);
+    }
+    return Rect{left, top, right - left, bottom - top};
+}
+
+// The same area in fewer rectangles: one joined to the next when that one continues it to the
+// right, then one joined to an earlier one that it continues downwards. Cells copied row after
+// row come out as a rectangle for each block of them.
+std::vector<Rect>& joined(const Rect* rects, int count) {
+    static std::vector<Rect> out;
+    out.clear();
+    for (int i = 0; i < count; ++i) {
+        const Rect& r = rects[i];
+        if (r.width <= 0 || r.height <= 0) {
+            continue;
+        }
+        if (!out.empty()) {
+            Rect& last = out.back();
+            if (last.y == r.y && last.height == r.height && last.x + last.width == r.x) {
+                last.width += r.width;
+                continue;
+            }
+        }
+        out.push_back(r);
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const Rect& r = out[i];
+        auto above = std::find_if(out.begin(), out.begin() + long(kept), [&](const Rect& a) {
+            return a.x == r.x && a.width == r.width && a.y + a.height == r.y;
+        });
+        if (above != out.begin() + long(kept)) {
+            above->height += r.height;
+        } else {
+            out[kept++] = r;
+        }
+    }
+    out.resize(kept);
+    return out;
+}
+
+// Under the page lock: a new version of the shown page, touched in these rectangles only.
+void recordShownChange(const Rect* rects, int count) {
+    const std::vector<Rect>& touched = joined(rects, count);
+    if (touched.empty()) {
+        return;
+    }
+    uint64_t version = shownVersion.load(std::memory_order_relaxed) + 1;
+    Change& change = changes[version % keptChanges];
+    change.version = version;
+    if (touched.size() > size_t(rectsPerChange)) {
+        change.rects[0] = boundingBox(touched.data(), int(touched.size()));
+        change.count = 1;
+    } else {
+        std::copy(touched.begin(), touched.end(), change.rects);
+        change.count = int(touched.size());
+    }
+    shownVersion.store(version, std::memory_order_release);
+}
+
+// After every change to the shown page, outside the lock, so the window side learns of it.
+void tellWindowSide() {
     if (hooks.shownPageChanged) {
         hooks.shownPageChanged();
     }
 }
 
+void shownPageChangedWhole() {
+    {
+        std::lock_guard<std::mutex> lock(pageMutex);
+        recordShownChange(&wholePage, 1);
+    }
+    tellWindowSide();
+}
+
 void blackenPages() {
     std::lock_guard<std::mutex> lock(pageMutex);
-    for (auto& page : pages) {
-        std::fill(std::begin(page), std::end(page), black);
+    for (int page = 0; page < pageCount; ++page) {
+        std::fill(std::begin(pages[page]), std::end(pages[page]), black);
+        ++writesTo[page];
     }
+}
+
+// A call to memcpy for each row of a cell would cost more than the row itself: widths of whole
+// 8-pixel blocks go in fixed 32-byte moves.
+void copyRows(Pixel* to, const Pixel* from, int width, int height) {
+    for (int y = 0; y < height; ++y, to += screenWidth, from += screenWidth) {
+        if (width % 8 != 0) {
+            std::memcpy(to, from, sizeof(Pixel) * size_t(width));
+            continue;
+        }
+        for (int x = 0; x < width; x += 8) {
+            std::memcpy(to + x, from + x, 32);
+        }
+    }
+}
+
+// Rows that lie end to end: the first filled, then copied onto the rest in doubling blocks,
+// which measured faster than filling pixel by pixel.
+void fillWholeRows(Pixel* first, int rows, Pixel colour) {
+    std::fill(first, first + screenWidth, colour);
+    size_t done = screenWidth;
+    size_t all = size_t(rows) * screenWidth;
+    while (done < all) {
+        size_t count = std::min(done, all - done);
+        std::memcpy(first + done, first, sizeof(Pixel) * count);
+        done += count;
+    }
+}
+
+// A rectangle of the page cut to the screen; empty when nothing of it lies on the screen.
+Rect onScreen(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, screenWidth);
+    bottom = std::min<int64_t>(bottom, screenHeight);
+    if (left >= right || top >= bottom) {
+        return Rect{};
+    }
+    return Rect{int(left), int(top), int(right - left), int(bottom - top)};
 }
 
 void drawGlyph(Pixel* page, int x, int y, unsigned char c, Pixel colour, bool withBackground) {
@@ -69,8 +197,7 @@ void drawGlyph(Pixel* page, int x, int y, unsigned char c, Pixel colour, bool wi
 
 // The console scrolls by one text row when the cursor runs off the bottom.
 void scrollText(Pixel* page) {
-    std::memmove(page, page + 8 * screenWidth,
-                 sizeof(Pixel) * screenWidth * (screenHeight - 8));
+    std::memmove(page, page + 8 * screenWidth, sizeof(Pixel) * screenWidth * (screenHeight - 8));
     std::fill(page + (screenHeight - 8) * screenWidth, page + screenHeight * screenWidth, black);
     screen.cursorRow = textRows - 1;
 }
@@ -91,16 +218,36 @@ uint64_t shownPageVersion() { return shownVersion.load(std::memory_order_acquire
 const Pixel* pagePixels(int page) { return pages[std::clamp(page, 0, pageCount - 1)]; }
 void setWindowHooks(const WindowHooks& windowHooks) { hooks = windowHooks; }
 
-DrawingOn::DrawingOn() : shown_(screen.drawPage == screen.shownPage) {
+uint64_t pageWrites(int page) { return writesTo[std::clamp(page, 0, pageCount - 1)]; }
+
+void shownPageChangesSince(uint64_t since, std::vector<Rect>& out) {
+    uint64_t now = shownVersion.load(std::memory_order_acquire);
+    if (since >= now) {
+        return;
+    }
+    if (now - since > uint64_t(keptChanges)) {
+        out.push_back(wholePage);
+        return;
+    }
+    for (uint64_t version = since + 1; version <= now; ++version) {
+        const Change& change = changes[version % keptChanges];
+        out.insert(out.end(), change.rects, change.rects + change.count);
+    }
+}
+
+DrawingOn::DrawingOn(const Rect& touched)
+    : shown_(screen.drawPage == screen.shownPage), touched_(touched) {
     if (shown_) {
         pageMutex.lock();
     }
 }
 
 DrawingOn::~DrawingOn() {
+    ++writesTo[screen.drawPage];
     if (shown_) {
+        recordShownChange(&touched_, touched_.width > 0 && touched_.height > 0 ? 1 : 0);
         pageMutex.unlock();
-        shownPageChanged();
+        tellWindowSide();
     }
 }
 
@@ -113,7 +260,7 @@ int openScreen(const ScreenMode& mode) {
     screen = Screen{};
     screen.open = true;
     int status = hooks.openWindow ? hooks.openWindow(mode.width, mode.height) : 0;
-    shownPageChanged();
+    shownPageChangedWhole();
     return status;
 }
 
@@ -122,7 +269,7 @@ void setPages(int drawPage, int shownPage) {
     screen.drawPage = std::clamp(drawPage, 0, pageCount - 1);
     screen.shownPage = std::clamp(shownPage, 0, pageCount - 1);
     if (screen.open && screen.shownPage != previousShown) {
-        shownPageChanged();
+        shownPageChangedWhole();
     }
 }
 
@@ -133,15 +280,44 @@ void copyPage() {
     {
         std::lock_guard<std::mutex> lock(pageMutex);
         std::memcpy(pages[screen.shownPage], pages[screen.drawPage], sizeof(pages[0]));
+        ++writesTo[screen.shownPage];
+        recordShownChange(&wholePage, 1);
     }
-    shownPageChanged();
+    tellWindowSide();
+}
+
+void copyPageRects(const Rect* rects, int count) {
+    if (!screen.open || screen.drawPage == screen.shownPage) {
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(pageMutex);
+        const Pixel* from = pages[screen.drawPage];
+        Pixel* to = pages[screen.shownPage];
+        for (int i = 0; i < count; ++i) {
+            Rect r = onScreen(rects[i].x, rects[i].y, int64_t(rects[i].x) + rects[i].width,
+                              int64_t(rects[i].y) + rects[i].height);
+            if (r.width == screenWidth) {  // whole rows lie end to end: one copy
+                size_t first = size_t(r.y) * screenWidth;
+                std::memcpy(to + first, from + first, sizeof(Pixel) * screenWidth * r.height);
+                continue;
+            }
+            size_t first = size_t(r.y) * screenWidth + r.x;
+            copyRows(to + first, from + first, r.width, r.height);
+        }
+        if (count > 0) {
+            ++writesTo[screen.shownPage];
+        }
+        recordShownChange(rects, count);
+    }
+    tellWindowSide();
 }
 
 void printLine(const std::string& text) {
     if (!screen.open) {
         return;
     }
-    DrawingOn guard;
+    DrawingOn guard(wholePage);  // the console may scroll
     Pixel* page = drawingPage();
     for (unsigned char c : text) {
         drawGlyph(page, screen.cursorColumn * 8, screen.cursorRow * 8, c, white, true);
@@ -156,7 +332,7 @@ void drawText(int x, int y, const std::string& text, Pixel colour) {
     if (!screen.open) {
         return;
     }
-    DrawingOn guard;
+    DrawingOn guard(onScreen(x, y, x + 8 * int64_t(text.size()), int64_t(y) + 8));
     Pixel* page = drawingPage();
     for (unsigned char c : text) {
         drawGlyph(page, x, y, c, colour, false);
@@ -175,8 +351,12 @@ void fillRect(int x1, int y1, int x2, int y2, Pixel colour) {
     if (left > right || top > bottom) {
         return;
     }
-    DrawingOn guard;
+    DrawingOn guard(Rect{left, top, right - left + 1, bottom - top + 1});
     Pixel* page = drawingPage();
+    if (left == 0 && right == screenWidth - 1) {
+        fillWholeRows(page + top * screenWidth, bottom - top + 1, colour);
+        return;
+    }
     for (int y = top; y <= bottom; ++y) {
         std::fill(page + y * screenWidth + left, page + y * screenWidth + right + 1, colour);
     }
@@ -184,8 +364,9 @@ void fillRect(int x1, int y1, int x2, int y2, Pixel colour) {
 
 void resetScreen() {
     std::lock_guard<std::mutex> lock(pageMutex);
-    for (auto& page : pages) {
-        std::fill(std::begin(page), std::end(page), 0);
+    for (int page = 0; page < pageCount; ++page) {
+        std::fill(std::begin(pages[page]), std::end(pages[page]), 0);
+        ++writesTo[page];
     }
     screen = Screen{};
 }

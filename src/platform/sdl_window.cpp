@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/letterbox.h"
 #include "platform/sdl_icon.h"
@@ -41,7 +42,12 @@ struct Window {
     SDL_Window* window = nullptr;
     SDL_Surface* page = nullptr;  // page 0 itself, seen as an SDL surface
     bool shown = false;
-    uint64_t shownVersion = 0;  // of the page as last handed to SDL
+    uint64_t shownVersion = 0;      // of the page as last handed to SDL
+    SDL_Surface* target = nullptr;  // the window surface it went to, and that surface's size
+    int targetWidth = 0;
+    int targetHeight = 0;
+    std::vector<Rect> changed;  // kept from one showing to the next, so as not to allocate
+    std::vector<SDL_Rect> rects;
 };
 
 struct Pointer {
@@ -74,8 +80,14 @@ void pushEvent(Uint32 type) {
 }
 
 // Game thread, after every change to page 0, which may come per printed line: at most one
-// paint waits in SDL's queue, so this is one atomic exchange while a paint is pending.
+// paint waits in SDL's queue, so this is one atomic exchange while a paint is pending. A frame
+// that changed no pixel leaves the version as it was and wakes nobody.
+std::atomic<uint64_t> versionNoted{0};
 void notePageChanged() {
+    uint64_t version = shownPageVersion();
+    if (versionNoted.exchange(version) == version) {
+        return;
+    }
     if (eventsReady.load(std::memory_order_acquire) && !paintPending.exchange(true)) {
         pushEvent(paintEvent);
     }
@@ -229,27 +241,56 @@ bool pageChangedSinceShown(const Window& w) {
     return !w.shown || shownPageVersion() != w.shownVersion;
 }
 
-void showPage(Window& w) {
+// Only the parts of page 0 that changed since it was last shown go to the window, and nothing
+// when no pixel changed; the whole page after a resize, an expose or when scaled.
+void showPage(Window& w, bool whole) {
     SDL_Surface* target = SDL_GetWindowSurface(w.window);  // anew after every resize
     if (!target) {
         return;
     }
     Letterbox box = fitPicture(target->w, target->h);
-    if (box.width != target->w || box.height != target->h) {
-        SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-    }
-    SDL_Rect place{box.x, box.y, box.width, box.height};
+    bool scaled = box.width != screenWidth || box.height != screenHeight;
+    whole = whole || scaled || !w.shown || target != w.target || target->w != w.targetWidth ||
+            target->h != w.targetHeight;
+    std::vector<SDL_Rect>& rects = w.rects;
+    rects.clear();
     {
         std::lock_guard<std::mutex> lock(pageLock());
+        if (!whole) {
+            w.changed.clear();
+            shownPageChangesSince(w.shownVersion, w.changed);
+            for (const Rect& r : w.changed) {
+                rects.push_back(SDL_Rect{r.x, r.y, r.width, r.height});
+            }
+        }
         w.shownVersion = shownPageVersion();
         w.shown = true;
-        if (box.width == screenWidth && box.height == screenHeight) {
-            SDL_BlitSurface(w.page, nullptr, target, &place);
+        if (whole) {
+            if (box.width != target->w || box.height != target->h) {
+                SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            }
+            SDL_Rect place{box.x, box.y, box.width, box.height};
+            if (scaled) {
+                SDL_BlitScaled(w.page, nullptr, target, &place);
+            } else {
+                SDL_BlitSurface(w.page, nullptr, target, &place);
+            }
         } else {
-            SDL_BlitScaled(w.page, nullptr, target, &place);
+            for (SDL_Rect& r : rects) {
+                SDL_Rect place{r.x + box.x, r.y + box.y, r.w, r.h};
+                SDL_BlitSurface(w.page, &r, target, &place);
+                r = place;
+            }
         }
     }
-    SDL_UpdateWindowSurface(w.window);
+    w.target = target;
+    w.targetWidth = target->w;
+    w.targetHeight = target->h;
+    if (whole) {
+        SDL_UpdateWindowSurface(w.window);
+    } else if (!rects.empty()) {
+        SDL_UpdateWindowSurfaceRects(w.window, rects.data(), int(rects.size()));
+    }
 }
 
 void publishMouse(const Window& w, const Pointer& pointer) {
@@ -291,7 +332,7 @@ void handleWindowEvent(const SDL_WindowEvent& event, Window& w, Pointer& pointer
     switch (event.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            showPage(w);
+            showPage(w, true);
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             pointer.focused = true;
@@ -390,7 +431,7 @@ void handleEvent(const SDL_Event& event, Window& w, Pointer& pointer, HeldKeys& 
             if (event.type == paintEvent) {
                 paintPending = false;  // before reading the page: a later change paints again
                 if (pageChangedSinceShown(w)) {
-                    showPage(w);
+                    showPage(w, false);
                 }
             }
             break;

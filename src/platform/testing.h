@@ -36,6 +36,10 @@ struct MemoryFolder {
 };
 void useMemoryFolder(const MemoryFolder* folder);
 
+// Whether keyed pictures may be drawn with the processor's wider moves where it has them (the
+// default); off, they are drawn as on a processor without, so tests check both ways.
+void allowWideMoves(bool allowed);
+
 // Back to the state of a program that has just started: no screen, no pictures, empty input,
 // the data folder not yet looked for and loading not left.
 void resetPlatform();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,12 +16,18 @@ namespace platform {
 // another thread; the game's own draws to page 0 take it too.
 const Pixel* pagePixels(int page);
 std::mutex& pageLock();
-uint64_t shownPageVersion();  // grows whenever page 0 changes
+uint64_t shownPageVersion();  // grows with every change that may have touched a pixel of page 0
+// The rectangles of page 0 touched by the changes after version `since`, appended to `out`
+// (they may overlap); the whole page when those changes are too many or too far back to tell.
+// Nothing when no pixel changed. Call with pageLock() held, and read the version under it too.
+void shownPageChangesSince(uint64_t since, std::vector<Rect>& out);
 
 // The window side plugs in here; without it the screen lives in memory only.
 struct WindowHooks {
     int (*openWindow)(int width, int height) = nullptr;  // 0 on success
-    void (*shownPageChanged)() = nullptr;  // called after each change to page 0, on the game thread
+    // Called after each change to page 0, on the game thread; also after a frame that changed
+    // no pixel of it, whose version then stays as it was.
+    void (*shownPageChanged)() = nullptr;
 };
 void setWindowHooks(const WindowHooks& hooks);
 
