@@ -19,7 +19,7 @@ set_target_properties(tilewalker PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY 
 target_link_options(tilewalker PRIVATE
     -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     -sMODULARIZE=1 -sEXPORT_NAME=createTilewalker
-    -sEXPORTED_FUNCTIONS=_main,_stopListening -sEXPORTED_RUNTIME_METHODS=FS
+    -sEXPORTED_FUNCTIONS=_main,_stopListening,_keyIsHeld -sEXPORTED_RUNTIME_METHODS=FS
     --preload-file "${WEB_WORLD}@/world/data")
 file(GLOB WEB_WORLD_FILES CONFIGURE_DEPENDS "${WEB_WORLD}/*")
 set_property(TARGET tilewalker APPEND PROPERTY LINK_DEPENDS ${WEB_WORLD_FILES})

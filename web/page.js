@@ -122,6 +122,7 @@
       game.program._stopListening(); // another world was opened while this one started
     } else {
       document.body.dataset.state = "playing";
+      window.tilewalker = game.program; // the running game, for the console and the tests
       canvas.focus();
     }
   }

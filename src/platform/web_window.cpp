@@ -389,3 +389,9 @@ int runInWindow(const char* programPath, void (*game)()) {
 extern "C" EMSCRIPTEN_KEEPALIVE void stopListening() {
     emscripten_html5_remove_all_event_listeners();
 }
+
+// Whether the game would read a key as held now: for the browser's console and the page's
+// tests, which have no other way to see that a lost focus let go of a key the game ignores.
+extern "C" EMSCRIPTEN_KEEPALIVE int keyIsHeld(int scanCode) {
+    return platform::keyHeld(scanCode) ? 1 : 0;
+}

@@ -343,11 +343,42 @@ describe("the page in a browser", () => {
     await page.close();
   });
 
-  test("keys, mouse, focus and Esc give the native harness's pictures, step for step", async () => {
+  test("keys, mouse and Esc give the native harness's pictures, step for step", async () => {
     const scene = nativeSteps("play", smallWorld);
     const page = await openPage({ viewport: { width: 1400, height: 1100 } });
     const first = await openWorld(page, smallWorld);
     await playScene(page, scene, first);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test("a lost focus lets go of every held key: Tab from the canvas, or another tab", async () => {
+    const page = await openPage();
+    await openWorld(page, smallWorld);
+    // Arrows held are no move of their own, so only the game's held-key state shows the release.
+    const heldBecomes = (code, value) => page.waitForFunction(
+      (c, v) => window.tilewalker._keyIsHeld(c) === v, { timeout: stepTimeout }, code, value);
+    const right = 77, down = 80;
+    await page.keyboard.down("ArrowRight");
+    await page.keyboard.down("ArrowDown");
+    await heldBecomes(right, 1);
+    await heldBecomes(down, 1);
+    await page.keyboard.press("Tab");
+    await heldBecomes(right, 0);
+    await heldBecomes(down, 0);
+    await page.keyboard.up("ArrowRight");
+    await page.keyboard.up("ArrowDown");
+
+    await page.focus("#screen");
+    await page.keyboard.down("ArrowRight");
+    await heldBecomes(right, 1);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => !document.hasFocus());
+    await heldBecomes(right, 0);
+    await page.bringToFront();
+    await other.close();
+    await page.keyboard.up("ArrowRight");
     assert.deepEqual(page.errors, []);
     await page.close();
   });
