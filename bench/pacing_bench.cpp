@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "bmp_writer.h"
-#include "scratch_folder.h"
 #include "platform/testing.h"
 #include "play/main_loop.h"
+#include "scratch_folder.h"
 #include "world/world.h"
 
 namespace {

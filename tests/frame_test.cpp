@@ -1,5 +1,7 @@
 // The frame, read back from page 0: the view window at the map's edges, overlay cells on their
 // ground, what page 1 keeps from the frame before, the enemies in view and the black strip.
+#include "display/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "display/frame.h"
 #include "harness.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
@@ -107,12 +108,17 @@ TEST(ViewWindowTest, FollowsThePlayerAndIsPushedInOnlyAtTheLeftAndTop) {
         int32_t playerX, playerY, left, right, top, bottom;
     };
     const Case cases[] = {
-        {500, 500, 490, 510, 494, 506}, {3, 500, 0, 20, 494, 506},
-        {500, 2, 490, 510, 0, 12},      {0, 0, 0, 20, 0, 12},
-        {10, 6, 0, 20, 0, 12},          {995, 500, 985, 1005, 494, 506},
-        {500, 997, 490, 510, 991, 1003}, {-50, -7, 0, 20, 0, 12},
+        {500, 500, 490, 510, 494, 506},
+        {3, 500, 0, 20, 494, 506},
+        {500, 2, 490, 510, 0, 12},
+        {0, 0, 0, 20, 0, 12},
+        {10, 6, 0, 20, 0, 12},
+        {995, 500, 985, 1005, 494, 506},
+        {500, 997, 490, 510, 991, 1003},
+        {-50, -7, 0, 20, 0, 12},
         // Far past the map the bounds stay in range: the right and bottom are held at the top.
-        {most, most - 3, most - 10, most, most - 9, most}, {least, least, 0, 20, 0, 12},
+        {most, most - 3, most - 10, most, most - 9, most},
+        {least, least, 0, 20, 0, 12},
     };
     for (const Case& c : cases) {
         playerX = c.playerX;
@@ -131,7 +137,7 @@ TEST_F(FrameTest, TheWindowLandsOnScreenAtEachEdgeAndInTheMiddle) {
         int playerPixelX, playerPixelY;
     };
     const Case cases[] = {
-        {500, 500, 320, 192}, {3, 500, 96, 192},    {500, 2, 320, 64},   {0, 0, 0, 0},
+        {500, 500, 320, 192}, {3, 500, 96, 192},    {500, 2, 320, 64},    {0, 0, 0, 0},
         {10, 6, 320, 192},    {995, 500, 320, 192}, {500, 997, 320, 192}, {999, 999, 320, 192},
     };
     for (const Case& c : cases) {
@@ -201,8 +207,12 @@ TEST(GroundDigitTest, NeighboursOffTheMapCountForNothing) {
     paint(998, 998, 999, 999, '2');
     paint(0, 998, 1, 999, '4');
     const Case cases[] = {
-        {0, 0, 3}, {999, 999, 2}, {0, 999, 4},
-        {999, 0, 6}, {500, 0, 6}, {0, 500, 6},
+        {0, 0, 3},
+        {999, 999, 2},
+        {0, 999, 4},
+        {999, 0, 6},
+        {500, 0, 6},
+        {0, 500, 6},
         {-1, -1, 3},  // only (0, 0) lies on the map
         {1000, 500, 6},
         {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 0},
@@ -222,8 +232,8 @@ TEST(TileImageTest, DigitsTakeTheirSlotAndROnlySlotTen) {
         int id;
     };
     const Case cases[] = {
-        {tileCode('0'), 100}, {tileCode('5'), 105}, {tileCode('9'), 109}, {tileCode('r'), 110},
-        {tileCode('R'), 0},   {tileCode('/'), 0},   {tileCode(':'), 0},   {tileCode(' '), 0},
+        {tileCode('0'), 100}, {tileCode('5'), 105},  {tileCode('9'), 109}, {tileCode('r'), 110},
+        {tileCode('R'), 0},   {tileCode('/'), 0},    {tileCode(':'), 0},   {tileCode(' '), 0},
         {TileCode{}, 0},      {tileCode('\xB0'), 0},
     };
     for (const Case& c : cases) {
@@ -334,14 +344,22 @@ TEST_F(FrameTest, EnemiesShowOnlyWhenActiveInViewAndOfAKindWithAPicture) {
         {"left edge", 3, 500, {{0, 500, 2, 1}}, 0, 192, kindRgb(2)},
         {"top edge", 500, 2, {{500, 0, 2, 1}}, 320, 0, kindRgb(2)},
         {"border column, drawn at x 640", 500, 500, {{510, 500, 0, 1}}, -1, -1, 0},
-        {"outside", 500, 500,
-         {{511, 500, 0, 1}, {500, 507, 0, 1}, {489, 500, 0, 1}, {500, 493, 0, 1}}, -1, -1, 0},
-        {"inactive", 500, 500, {{495, 498, 0, 0}, {496, 498, 0, 2}, {497, 498, 0, -1}}, -1, -1,
+        {"outside",
+         500,
+         500,
+         {{511, 500, 0, 1}, {500, 507, 0, 1}, {489, 500, 0, 1}, {500, 493, 0, 1}},
+         -1,
+         -1,
          0},
+        {"inactive", 500, 500, {{495, 498, 0, 0}, {496, 498, 0, 2}, {497, 498, 0, -1}}, -1, -1, 0},
         {"kind whose file is missing", 500, 500, {{495, 498, 5, 1}}, -1, -1, 0},
         {"kind never loaded", 500, 500, {{495, 498, 9, 1}, {495, 499, 10, 1}}, -1, -1, 0},
-        {"no such kind", 500, 500,
-         {{495, 498, -1, 1}, {495, 499, 11, 1}, {495, 500, 127, 1}, {495, 501, -128, 1}}, -1, -1,
+        {"no such kind",
+         500,
+         500,
+         {{495, 498, -1, 1}, {495, 499, 11, 1}, {495, 500, 127, 1}, {495, 501, -128, 1}},
+         -1,
+         -1,
          0},
     };
     for (const Case& c : cases) {

@@ -46,8 +46,8 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 void writePage(const std::string& path) {
     const Pixel* page = platform::pagePixels(0);
-    writeFile(path, bmpFile(std::vector<Pixel>(page, page + platform::screenWidth *
-                                                                 platform::screenHeight),
+    writeFile(path, bmpFile(std::vector<Pixel>(
+                                page, page + platform::screenWidth * platform::screenHeight),
                             platform::screenWidth, platform::screenHeight));
 }
 

@@ -25,7 +25,7 @@ constexpr double frameSeconds = 1.0 / 12;
 // World and platform back to a fresh start, the clock virtual at 0, the screen open.
 void resetAll();
 
-Pixel pixel(int x, int y);  // page 0, as 0xAARRGGBB
+Pixel pixel(int x, int y);   // page 0, as 0xAARRGGBB
 uint32_t rgb(int x, int y);  // page 0 without the alpha byte
 uint64_t pageHash();         // of page 0's red, green and blue
 // Writes page 0 as a 24-bit BMP, for a person to look at when a check fails.

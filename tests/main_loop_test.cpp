@@ -134,10 +134,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {14, keySpace},
                    {16, keySpace}},
                   "D.d.L.l.U.u.R.r.r"},
-        LatchCase{
-            "OtherTextsDoNothingAndLeaveTheLatchClear",
-            {{0, keyCloseRequest}, {1, escText}, {2, enter}, {3, functionKey}, {4, letter}, {5, keyUp}},
-            ".....U"}),
+        LatchCase{"OtherTextsDoNothingAndLeaveTheLatchClear",
+                  {{0, keyCloseRequest},
+                   {1, escText},
+                   {2, enter},
+                   {3, functionKey},
+                   {4, letter},
+                   {5, keyUp}},
+                  ".....U"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Steps and jumps against the map: cells relative to the start, keys two frames apart so the

@@ -1,5 +1,7 @@
 // Loading the pictures: which file fills which slot, what a missing file leaves, the loading
 // line, and the release at the end that lets go of each picture once.
+#include "world/pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "harness.h"
 #include "world/loaders.h"
-#include "world/pictures.h"
 
 using namespace harness;
 
@@ -74,8 +75,8 @@ TEST_F(PicturesTest, AMissingFileLeavesAPictureAllKeyColour) {
     loadEverything(2);
 
     expectFilledWith(tileImages[3], colourOf(3), "tile 3");
-    for (Image image : {tileImages[0], tileImages[9], enemyTypes[0].image, enemyTypes[1].image,
-                        playerImage}) {
+    for (Image image :
+         {tileImages[0], tileImages[9], enemyTypes[0].image, enemyTypes[1].image, playerImage}) {
         const Pixel* pixels = platform::imagePixels(image);
         ASSERT_NE(pixels, nullptr) << "the picture is made even without its file";
         int keyed = 0;

@@ -32,8 +32,8 @@ struct PageRecord {
 
 std::string lineOf(size_t index, const PageRecord& page) {
     std::ostringstream line;
-    line << index << " t=" << page.time << " player=" << page.x << "," << page.y << " "
-         << std::hex << page.hash;
+    line << index << " t=" << page.time << " player=" << page.x << "," << page.y << " " << std::hex
+         << page.hash;
     return line.str();
 }
 
@@ -59,7 +59,8 @@ struct Replay {
         PageRecord page{platform::virtualTime(), playerX, playerY, pageHash()};
         std::string line = lineOf(r.seen.size(), page);
         size_t index = r.seen.size();
-        if (r.firstDifference.empty() && (index >= r.expected.size() || r.expected[index] != line)) {
+        if (r.firstDifference.empty() &&
+            (index >= r.expected.size() || r.expected[index] != line)) {
             auto bmp = std::filesystem::temp_directory_path() / "replay-first-difference.bmp";
             writePage(bmp.string());
             r.firstDifference = "page change " + line + "\n  recorded: " +
@@ -99,8 +100,8 @@ TEST(ReplayTest, TheShippedWorldDrawsAsRecorded) {
     Replay replay;
     if (!recording) {
         replay.expected = readRecord();
-        ASSERT_FALSE(replay.expected.empty()) << "no record at " << recordPath
-                                              << "; make it with scripts/record-replay";
+        ASSERT_FALSE(replay.expected.empty())
+            << "no record at " << recordPath << "; make it with scripts/record-replay";
     }
     Replay::current() = &replay;
     platform::WindowHooks hooks;

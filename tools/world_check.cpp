@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing.h"
 #include "platform/platform.h"
+#include "platform/testing.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
 #include "world/reach.h"

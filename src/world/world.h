@@ -26,7 +26,7 @@ struct TileCode {
 TileCode tileCode(char c);  // a zero byte gives the empty code
 // Texts compare by unsigned bytes, the shorter smaller: the empty code is below every character.
 int compareCodes(const TileCode& a, const TileCode& b);
-bool codeBlocks(const TileCode& code);  // greater than "4"
+bool codeBlocks(const TileCode& code);    // greater than "4"
 bool codeIsHazard(const TileCode& code);  // equal to "7"
 
 // Indexed by column, then row: worldMap[x][y].
@@ -47,10 +47,10 @@ struct EnemyType {
     Image image;
 };
 
-extern WorldMap worldMap;                          // written only by the map loader
-extern std::array<Enemy, enemySlots> enemies;      // placed by the loader, moved by the enemies
+extern WorldMap worldMap;                            // written only by the map loader
+extern std::array<Enemy, enemySlots> enemies;        // placed by the loader, moved by the enemies
 extern std::array<EnemyType, kindSlots> enemyTypes;  // filled by the kind loader and its pictures
-extern std::array<Image, tileSlots> tileImages;    // slots 0 to 9 the digits; slot 10 stays empty
+extern std::array<Image, tileSlots> tileImages;      // slots 0 to 9 the digits; slot 10 stays empty
 extern Image playerImage;
 extern int32_t playerX, playerY;  // the player's cell
 extern int32_t spawnX, spawnY;    // the start point, from the map file

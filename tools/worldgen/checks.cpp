@@ -1,6 +1,6 @@
 // Checks on the finished world. A failure is the generator's own fault, so it stops the run.
-#include "world/view.h"
 #include "land.h"
+#include "world/view.h"
 
 namespace worldgen {
 
