@@ -86,11 +86,8 @@ scenario_fullscreen() {
     press F11
     expect_size 1600x1200
     width=1600 height=1200 ox=160 oy=120 k=2
-    local bars=()
-    local at
-    for at in "0 600" "159 600" "1440 600" "1599 600" "800 0" "800 119" "800 1080" "800 1199"; do
-        bars+=("window $at $colour_black")
-    done
+    local bars
+    mapfile -t bars < <(black_bar_points)
     expect "F11: the death screen twice the size, filling the screen between black bars" \
         "${death_view[@]}" "${bars[@]}"
 

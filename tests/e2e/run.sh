@@ -166,6 +166,17 @@ centre() { echo "$((32 * $1 + 16)) $((32 * $2 + 16)) $3"; }
 
 press() { xdotool key --clearmodifiers "$@"; }
 
+# Points on the black bars round the picture, two on each side halfway along, as expect takes
+# them: the window's edge and the pixel next to the picture.
+black_bar_points() {
+    local right=$((ox + 640 * k)) bottom=$((oy + 480 * k)) mx=$((width / 2)) my=$((height / 2))
+    local at
+    for at in "0 $my" "$((ox - 1)) $my" "$right $my" "$((width - 1)) $my" \
+        "$mx 0" "$mx $((oy - 1))" "$mx $bottom" "$mx $((height - 1))"; do
+        echo "window $at $colour_black"
+    done
+}
+
 # click X Y: a press held long enough for the game's polling to see it, at a screen pixel.
 click() {
     xdotool mousemove --window "$win" $((ox + $1 * k)) $((oy + $2 * k))
@@ -295,11 +306,8 @@ scenario_resized() {
         sleep 0.05
     done
     width=1400 height=1000 ox=60 oy=20 k=2
-    local bars=()
-    local at
-    for at in "0 500" "59 500" "1340 500" "1399 500" "700 0" "700 19" "700 980" "700 999"; do
-        bars+=("window $at $colour_black")
-    done
+    local bars
+    mapfile -t bars < <(black_bar_points)
     expect "the picture twice the size, centred between black bars" \
         "${start_view[@]}" "${bars[@]}" "0 0 $colour_ground" "639 415 $colour_ground"
     play_death_and_respawn
