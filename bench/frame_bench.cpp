@@ -16,6 +16,7 @@
 #include "bmp_writer.h"
 #include "display/frame.h"
 #include "platform/testing.h"
+#include "scratch_folder.h"
 #include "world/loaders.h"
 #include "world/world.h"
 
@@ -100,9 +101,8 @@ void loadPictures(Scene& scene, std::mt19937& random, Shape shape) {
     }
     files.emplace_back("guy.bmp", busyPicture(random, shape));
 
-    std::string folder = "frame-bench-";
-    folder += std::to_string(random());
-    auto root = std::filesystem::temp_directory_path() / folder;
+    fixtures::ScratchFolder scratch("frame-bench");
+    const auto& root = scratch.path();
     std::filesystem::create_directories(root / "data");
     size_t keyed = 0;
     for (const auto& [name, pixels] : files) {
@@ -123,7 +123,6 @@ void loadPictures(Scene& scene, std::mt19937& random, Shape shape) {
     std::filesystem::current_path(root);
     loadWorld();
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(root);
 
     scene.tiles = tileImages;
     for (int k = 0; k < kindSlots; ++k) {

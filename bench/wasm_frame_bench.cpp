@@ -13,6 +13,7 @@
 #include "bmp_writer.h"
 #include "display/frame.h"
 #include "platform/testing.h"
+#include "scratch_folder.h"
 #include "world/loaders.h"
 #include "world/view.h"
 #include "world/world.h"
@@ -47,7 +48,8 @@ void writeFile(const std::filesystem::path& path, const std::vector<unsigned cha
 
 // Every picture busy, loaded by the game's own loaders.
 void loadPictures(std::mt19937& random) {
-    auto root = std::filesystem::temp_directory_path() / "wasm-frame-bench";
+    fixtures::ScratchFolder scratch("wasm-frame-bench");
+    const auto& root = scratch.path();
     std::filesystem::create_directories(root / "data");
     std::vector<std::string> names;
     for (int n = 0; n < 10; ++n) {
@@ -70,7 +72,6 @@ void loadPictures(std::mt19937& random) {
     std::filesystem::current_path(root);
     loadWorld();
     std::filesystem::current_path(previous);
-    std::filesystem::remove_all(root);
 }
 
 // Every cell with a picture, about 15% of them overlays on ground; 20 enemies in view.
@@ -104,7 +105,9 @@ int main() {
     std::vector<double> runs;
     for (int run = 0; run < 15; ++run) {
         auto start = std::chrono::steady_clock::now();
+        // A step right and back: every frame moves the view, so every cell is drawn again.
         for (int frame = 0; frame < framesPerRun; ++frame) {
+            playerX = 500 + (frame & 1);
             drawFrame();
         }
         std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;

@@ -1,4 +1,4 @@
-// world-check on small data folders written here: its exit status and the lines of its report
+// tilewalker-check on small data folders written here: its exit status and the lines of its report
 // that a world maker relies on. Also the shipped world, and the generator that writes it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
