@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 
 #include "bmp_writer.h"
@@ -161,6 +162,114 @@ TEST_F(PlatformTest, CopyPutsTheDrawingPageWholeOntoTheShownPage) {
     EXPECT_GT(platform::shownPageVersion(), before);
     EXPECT_EQ(pixel(0, 0), platform::white);
     EXPECT_EQ(pixel(639, 479), platform::white);
+}
+
+// Stacks drawn in one pass against the same stacks drawn and copied one after another, from the
+// same noisy pages: both pages must come out the same, with and without the wider moves.
+TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
+    std::mt19937 random(11);
+    auto picture = [&](int width, int height) {
+        std::vector<Pixel> pixels(size_t(width) * height);
+        for (Pixel& p : pixels) {
+            p = random() % 3 == 0 ? platform::keyColour : 0xFF000000 | (random() & 0xFFFFFF);
+        }
+        return pixels;
+    };
+    DataFolder folder;
+    struct Made {
+        const char* name;
+        int width, height;
+    };
+    const Made made[] = {{"a.bmp", 32, 32}, {"b.bmp", 32, 32}, {"c.bmp", 40, 24},
+                         {"d.bmp", 8, 8},   {"e.bmp", 17, 32}, {"f.bmp", 32, 20}};
+    std::vector<Image> images;
+    for (const Made& m : made) {
+        folder.picture(m.name, picture(m.width, m.height), m.width, m.height);
+        images.push_back(platform::createImage(m.width, m.height));
+        ASSERT_EQ(platform::loadBmp(std::string("data\\") + m.name, images.back()), 0);
+    }
+    Image a = images[0], b = images[1], wide = images[2], small = images[3], narrow = images[4],
+          low = images[5], stale = platform::createImage(32, 32);
+    platform::releaseImage(stale);
+    using Stacks = std::vector<platform::PictureStack>;
+    auto stack = [](platform::Rect area, std::vector<Image> drawn) {
+        platform::PictureStack s;
+        s.area = area;
+        s.count = int(drawn.size());
+        std::copy(drawn.begin(), drawn.end(), s.images);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        Stacks stacks;
+        bool onePage = false;  // drawn with page 0 both drawn on and shown
+    };
+    const Case cases[] = {
+        {"two bands of cells, pictures repeated and over one another",
+         {stack({0, 0, 32, 32}, {a}), stack({32, 0, 32, 32}, {a, b, a}),
+          stack({96, 0, 32, 32}, {b, b}), stack({0, 32, 32, 32}, {b, a}),
+          stack({608, 448, 32, 32}, {a, b})}},
+        {"pictures smaller than their areas, of other widths, stale and empty handles",
+         {stack({10, 5, 48, 32}, {wide, small}), stack({58, 5, 17, 32}, {narrow}),
+          stack({75, 5, 32, 32}, {stale, Image{}, low, small}), stack({200, 300, 32, 32}, {})}},
+        {"areas over one another in a band",
+         {stack({0, 0, 48, 32}, {wide}), stack({20, 0, 32, 32}, {a, small})}},
+        {"a picture taller than its area",
+         {stack({0, 0, 32, 32}, {a}), stack({32, 0, 32, 16}, {b}), stack({64, 0, 32, 32}, {b})}},
+        {"a picture wider than its area, at the page's edge",
+         {stack({0, 40, 32, 32}, {b}), stack({608, 40, 32, 32}, {wide})}},
+        {"an area off the page", {stack({620, 100, 32, 32}, {a}), stack({-8, 100, 32, 32}, {b})}},
+        {"a count past the capacity",
+         {stack({0, 0, 32, 32}, {a}),
+          [&] {
+              platform::PictureStack s = stack({64, 0, 32, 32}, {b});
+              s.count = 99;
+              return s;
+          }()}},
+        {"the drawing page is the shown page", {stack({0, 0, 32, 32}, {a, b})}, true},
+    };
+    auto noise = [](uint32_t seed) {
+        std::mt19937 fill(seed);
+        for (int page = 1; page >= 0; --page) {
+            platform::setPages(page, 0);
+            for (int y = 0; y < 480; y += 16) {
+                platform::fillRect(0, y, 639, y + 15, 0xFF000000 | (fill() & 0xFFFFFF));
+            }
+        }
+    };
+    auto pages = [] {
+        std::vector<Pixel> both(platform::pagePixels(0), platform::pagePixels(0) + 640 * 480);
+        both.insert(both.end(), platform::pagePixels(1), platform::pagePixels(1) + 640 * 480);
+        return both;
+    };
+    for (bool wideMoves : {true, false}) {
+        platform::allowWideMoves(wideMoves);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (wideMoves ? "" : ", without the wider moves"));
+            int drawPage = c.onePage ? 0 : 1;
+            noise(5);
+            platform::setPages(drawPage, 0);
+            for (const platform::PictureStack& s : c.stacks) {
+                for (int i = 0; i < std::min(s.count, platform::PictureStack::capacity); ++i) {
+                    platform::drawImage(s.images[i], s.area.x, s.area.y);
+                }
+                platform::copyPageRects(&s.area, 1);
+            }
+            std::vector<Pixel> expected = pages();
+            noise(5);
+            platform::setPages(drawPage, 0);
+            uint64_t before = platform::shownPageVersion();
+            platform::drawStacksAndCopy(c.stacks.data(), int(c.stacks.size()));
+            EXPECT_GT(platform::shownPageVersion(), before);
+            std::vector<Pixel> got = pages();
+            auto first = std::mismatch(expected.begin(), expected.end(), got.begin());
+            EXPECT_TRUE(first.first == expected.end())
+                << "page " << (first.first - expected.begin()) / (640 * 480) << " differs first at "
+                << (first.first - expected.begin()) % (640 * 480);
+        }
+    }
+    platform::allowWideMoves(true);
+    platform::setPages(0, 0);
 }
 
 TEST_F(PlatformTest, KeyQueueHoldsFifteenAndPushesOutTheOldest) {

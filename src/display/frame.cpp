@@ -235,24 +235,28 @@ void stackCells(const ViewWindow& view, Stacks& stacks) {
     }
 }
 
-// The cells whose stacks changed, row after row.
-void findChangedCells(const Stacks& before, const Stacks& now, std::vector<int>& cells,
-                      std::vector<platform::Rect>& rects) {
-    cells.clear();
-    rects.clear();
+// The cells whose stacks changed, row after row, as the stacks of pictures to draw there.
+void findChangedCells(const Stacks& before, const Stacks& now,
+                      std::vector<platform::PictureStack>& changed) {
+    static_assert(CellStack::capacity <= platform::PictureStack::capacity);
+    changed.clear();
     for (int cell = 0; cell < screenCells; ++cell) {
-        if (!(before[cell] == now[cell])) {
-            cells.push_back(cell);
-            rects.push_back({cell % screenColumns * cellPixels, cell / screenColumns * cellPixels,
-                             cellPixels, cellPixels});
+        if (before[cell] == now[cell]) {
+            continue;
+        }
+        platform::PictureStack& stack = changed.emplace_back();
+        stack.area = {cell % screenColumns * cellPixels, cell / screenColumns * cellPixels,
+                      cellPixels, cellPixels};
+        stack.count = now[cell].count;
+        for (int i = 0; i < stack.count; ++i) {
+            stack.images[i] = Image{now[cell].ids[i]};
         }
     }
 }
 
-void drawStack(const CellStack& stack, int cell) {
+void drawStack(const platform::PictureStack& stack) {
     for (int i = 0; i < stack.count; ++i) {
-        platform::drawImage(Image{stack.ids[i]}, cell % screenColumns * cellPixels,
-                            cell / screenColumns * cellPixels);
+        platform::drawImage(stack.images[i], stack.area.x, stack.area.y);
     }
 }
 
@@ -272,18 +276,18 @@ void drawFrame() {
     if (!pageOneAsLeft) {
         drawWholeFrame();
     } else {
-        static std::vector<int> cells;
-        static std::vector<platform::Rect> rects;
-        findChangedCells(before, now, cells, rects);
+        static std::vector<platform::PictureStack> changed;
+        findChangedCells(before, now, changed);
+        bool pageZeroAsLeft = platform::pageWrites(0) == last.page0Writes;
         platform::setPages(1, 0);
-        // Copying each cell as soon as it was drawn, while still in the cache, measured no
-        // faster warm (77 against 82 us a walking frame) and slower cold (282 against 250 us).
-        for (int cell : cells) {
-            drawStack(now[cell], cell);
-        }
-        if (platform::pageWrites(0) == last.page0Writes) {
-            platform::copyPageRects(rects.data(), int(rects.size()));
+        if (pageZeroAsLeft) {
+            platform::drawStacksAndCopy(changed.data(), int(changed.size()));
         } else {
+            // Page 0 must not show these cells beside what else was drawn on it: the whole
+            // page goes over at once.
+            for (const platform::PictureStack& stack : changed) {
+                drawStack(stack);
+            }
             platform::copyPage();
         }
         platform::setPages(0, 0);

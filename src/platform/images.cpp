@@ -30,6 +30,8 @@ struct Picture {
     int height = 0;
     std::vector<Pixel> pixels;
     std::vector<Run> runs;
+    std::vector<int32_t>
+        rowStarts;        // row y's runs are runs[rowStarts[y]] to runs[rowStarts[y + 1]]
     bool opaque = false;  // no pixel of the key colour: drawn row by row
 };
 
@@ -50,6 +52,7 @@ bool isKey(Pixel p) { return (p & 0x00FFFFFF) == (keyColour & 0x00FFFFFF); }
 void findRuns(Picture& picture) {
     ++changes;
     picture.runs.clear();
+    picture.rowStarts.assign(1, 0);
     for (int y = 0; y < picture.height; ++y) {
         const Pixel* row = &picture.pixels[size_t(y) * picture.width];
         int x = 0;
@@ -66,6 +69,7 @@ void findRuns(Picture& picture) {
                                         y * picture.width + start, y * screenWidth + start});
             }
         }
+        picture.rowStarts.push_back(int32_t(picture.runs.size()));
     }
     picture.opaque = std::all_of(picture.runs.begin(), picture.runs.end(),
                                  [&](const Run& run) { return run.length == picture.width; }) &&
@@ -137,6 +141,144 @@ bool wholeOnPage(const Picture& picture, long left, long top) {
            top + picture.height <= screenHeight;
 }
 
+// A stack as it lies on the pages, its pictures looked up once.
+struct PlacedStack {
+    size_t corner;  // the area's top-left pixel on either page
+    int width;
+    int count;
+    bool wide;  // the area and every picture 32 pixels wide
+    const Picture* pictures[PictureStack::capacity];
+};
+
+// False when some area does not lie whole on the page or some picture reaches out of its area:
+// then rows of one stack may touch another's, and the stacks go one by one.
+bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>& placed) {
+    placed.clear();
+    for (int s = 0; s < count; ++s) {
+        const PictureStack& stack = stacks[s];
+        const Rect& area = stack.area;
+        if (area.x < 0 || area.y < 0 || area.width < 0 || area.height < 0 ||
+            area.x > screenWidth - area.width || area.y > screenHeight - area.height ||
+            stack.count < 0 || stack.count > PictureStack::capacity) {
+            return false;
+        }
+        PlacedStack& out = placed.emplace_back();
+        out.corner = size_t(area.y) * screenWidth + size_t(area.x);
+        out.width = area.width;
+        out.count = 0;
+        out.wide = area.width == 32;
+        for (int i = 0; i < stack.count; ++i) {
+            const Picture* picture = pictureFor(stack.images[i]);
+            if (!picture) {
+                continue;  // draws nothing, as drawImage does
+            }
+            if (picture->width > area.width || picture->height > area.height) {
+                return false;
+            }
+            out.wide = out.wide && picture->width == 32;
+            out.pictures[out.count++] = picture;
+        }
+    }
+    return true;
+}
+
+// Row `y` of a stack: each picture's runs of that row in turn, then the row onto the shown page.
+void drawStackRow(const PlacedStack& stack, int y, Pixel* page, Pixel* shown) {
+    size_t at = stack.corner + size_t(y) * screenWidth;
+    Pixel* row = page + at;
+    for (int i = 0; i < stack.count; ++i) {
+        const Picture& picture = *stack.pictures[i];
+        if (y >= picture.height) {
+            continue;
+        }
+        const Pixel* source = picture.pixels.data();
+        for (int32_t k = picture.rowStarts[y]; k < picture.rowStarts[y + 1]; ++k) {
+            const Run& run = picture.runs[k];
+            copyRun(row + run.start, source + run.source, run.length);
+        }
+    }
+    copyRun(shown + at, row, stack.width);
+}
+
+// Stacks that share their rows (a band of cells), row after row, so that both pages are
+// walked in order and each row is read and written once for all the pictures drawn on it.
+void drawBand(const PlacedStack* first, const PlacedStack* end, int height, Pixel* page,
+              Pixel* shown) {
+    for (int y = 0; y < height; ++y) {
+        for (const PlacedStack* stack = first; stack != end; ++stack) {
+            drawStackRow(*stack, y, page, shown);
+        }
+    }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The band with each 32-pixel row of a stack held in four registers while all of its pictures
+// are blended in by the key colour, and stored once to each page.
+__attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, const PlacedStack* end,
+                                                  int height, Pixel* page, Pixel* shown) {
+    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i key = _mm256_set1_epi32(int(keyColour & 0x00FFFFFF));
+    for (int y = 0; y < height; ++y) {
+        for (const PlacedStack* stack = first; stack != end; ++stack) {
+            size_t at = stack->corner + size_t(y) * screenWidth;
+            if (!stack->wide) {
+                drawStackRow(*stack, y, page, shown);
+                continue;
+            }
+            auto* row = reinterpret_cast<__m256i*>(page + at);
+            __m256i block[4];
+            for (int b = 0; b < 4; ++b) {
+                block[b] = _mm256_loadu_si256(row + b);
+            }
+            for (int i = 0; i < stack->count; ++i) {
+                const Picture& picture = *stack->pictures[i];
+                if (y >= picture.height) {
+                    continue;
+                }
+                auto* source =
+                    reinterpret_cast<const __m256i*>(picture.pixels.data() + size_t(y) * 32);
+                for (int b = 0; b < 4; ++b) {
+                    __m256i from = _mm256_loadu_si256(source + b);
+                    __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(from, rgb), key);
+                    block[b] = _mm256_blendv_epi8(from, block[b], keyed);
+                }
+            }
+            auto* shownRow = reinterpret_cast<__m256i*>(shown + at);
+            for (int b = 0; b < 4; ++b) {
+                _mm256_storeu_si256(row + b, block[b]);
+                _mm256_storeu_si256(shownRow + b, block[b]);
+            }
+        }
+    }
+}
+#else
+void drawBandWide(const PlacedStack* first, const PlacedStack* end, int height, Pixel* page,
+                  Pixel* shown) {
+    drawBand(first, end, height, page, shown);
+}
+#endif
+
+// Every picture of the stacks inside its area: rows of different stacks never meet, and each
+// page row sees the same draws and copy in the same order as stack after stack would give it.
+void drawPlacedStacks(const PictureStack* stacks, const std::vector<PlacedStack>& placed,
+                      Pixel* page, Pixel* shown) {
+    size_t first = 0;
+    while (first < placed.size()) {
+        const Rect& band = stacks[first].area;
+        size_t end = first + 1;
+        while (end < placed.size() && stacks[end].area.y == band.y &&
+               stacks[end].area.height == band.height) {
+            ++end;
+        }
+        if (wideMoves) {
+            drawBandWide(&placed[first], placed.data() + end, band.height, page, shown);
+        } else {
+            drawBand(&placed[first], placed.data() + end, band.height, page, shown);
+        }
+        first = end;
+    }
+}
+
 }  // namespace
 
 Image createImage(int width, int height) {
@@ -147,6 +289,7 @@ Image createImage(int width, int height) {
     picture->width = width;
     picture->height = height;
     picture->pixels.assign(size_t(width) * height, keyColour);
+    picture->rowStarts.assign(size_t(height) + 1, 0);  // all key colour: no runs in any row
     pictures.push_back(std::move(picture));
     ++changes;
     return Image{int32_t(pictures.size())};
@@ -216,6 +359,31 @@ int drawImage(Image image, double x, double y) {
                     sizeof(Pixel) * size_t(to - from));
     }
     return 0;
+}
+
+void drawStacksAndCopy(const PictureStack* stacks, int count) {
+    static std::vector<PlacedStack> placed;
+    static std::vector<Rect> areas;
+    if (count > 0 && pagesApart() && placeStacks(stacks, count, placed)) {
+        areas.clear();
+        for (int s = 0; s < count; ++s) {
+            areas.push_back(stacks[s].area);
+        }
+        DrawingOn drawing(Rect{});  // the drawing page is not the shown one: this only counts
+        CopyingToShown copying(areas.data(), count);
+        drawPlacedStacks(stacks, placed, drawingPage(), copying.shownPage());
+        return;
+    }
+    for (int s = 0; s < count; ++s) {
+        const PictureStack& stack = stacks[s];
+        for (int i = 0; i < std::clamp(stack.count, 0, PictureStack::capacity); ++i) {
+            drawImage(stack.images[i], stack.area.x, stack.area.y);
+        }
+        copyPageRects(&stack.area, 1);
+    }
+    if (count <= 0) {
+        copyPageRects(nullptr, 0);
+    }
 }
 
 int imageWidth(Image image) {

@@ -22,6 +22,25 @@ private:
     Rect touched_;
 };
 
+// Whether a copy from the drawing page onto the shown page has anything to do: the screen is
+// open and the two are different pages.
+bool pagesApart();
+// Held while the drawing page is copied onto the shown page in `rects` (or drawn on both):
+// takes the page lock, and afterwards counts the write and tells the window side what changed.
+class CopyingToShown {
+public:
+    CopyingToShown(const Rect* rects, int count);
+    ~CopyingToShown();
+    CopyingToShown(const CopyingToShown&) = delete;
+    CopyingToShown& operator=(const CopyingToShown&) = delete;
+
+    Pixel* shownPage() const;
+
+private:
+    const Rect* rects_;
+    int count_;
+};
+
 // Opens a data file for reading; -1 when it is not there or cannot be read, with a line on
 // standard error in the second case.
 int openDataFile(const std::string& name);

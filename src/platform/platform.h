@@ -75,6 +75,19 @@ int drawImage(Image image, double x, double y);  // colour-keyed, clipped to the
 int imageWidth(Image image);                     // 0 for a handle that holds no picture
 int imageHeight(Image image);
 
+// Pictures drawn one after another at one place, and the rectangle copied afterwards.
+struct PictureStack {
+    static constexpr int capacity = 16;
+    Rect area;  // the pictures' top-left corner is its own
+    int count = 0;
+    Image images[capacity];
+};
+// Each stack in turn: its pictures drawn at its area's corner as drawImage draws them, then its
+// area copied from the drawing page onto the shown page as copyPageRects copies it. When every
+// picture lies inside its stack's area, all of it goes in one pass over the page rows, as one
+// change of the shown page; with no stacks the window side still hears of that change.
+void drawStacksAndCopy(const PictureStack* stacks, int count);
+
 // What a drawing may keep from an earlier one. Each count only grows: with every draw, fill,
 // text or copy onto that page (and every reset), and with every picture made, filled, released
 // or reset. Equal readings mean that nothing changed in between.

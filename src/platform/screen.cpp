@@ -286,31 +286,41 @@ void copyPage() {
     tellWindowSide();
 }
 
+bool pagesApart() { return screen.open && screen.drawPage != screen.shownPage; }
+
+CopyingToShown::CopyingToShown(const Rect* rects, int count) : rects_(rects), count_(count) {
+    pageMutex.lock();
+}
+
+CopyingToShown::~CopyingToShown() {
+    if (count_ > 0) {
+        ++writesTo[screen.shownPage];
+    }
+    recordShownChange(rects_, count_);
+    pageMutex.unlock();
+    tellWindowSide();
+}
+
+Pixel* CopyingToShown::shownPage() const { return pages[screen.shownPage]; }
+
 void copyPageRects(const Rect* rects, int count) {
-    if (!screen.open || screen.drawPage == screen.shownPage) {
+    if (!pagesApart()) {
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(pageMutex);
-        const Pixel* from = pages[screen.drawPage];
-        Pixel* to = pages[screen.shownPage];
-        for (int i = 0; i < count; ++i) {
-            Rect r = onScreen(rects[i].x, rects[i].y, int64_t(rects[i].x) + rects[i].width,
-                              int64_t(rects[i].y) + rects[i].height);
-            if (r.width == screenWidth) {  // whole rows lie end to end: one copy
-                size_t first = size_t(r.y) * screenWidth;
-                std::memcpy(to + first, from + first, sizeof(Pixel) * screenWidth * r.height);
-                continue;
-            }
-            size_t first = size_t(r.y) * screenWidth + r.x;
-            copyRows(to + first, from + first, r.width, r.height);
+    CopyingToShown copying(rects, count);
+    const Pixel* from = pages[screen.drawPage];
+    Pixel* to = copying.shownPage();
+    for (int i = 0; i < count; ++i) {
+        Rect r = onScreen(rects[i].x, rects[i].y, int64_t(rects[i].x) + rects[i].width,
+                          int64_t(rects[i].y) + rects[i].height);
+        if (r.width == screenWidth) {  // whole rows lie end to end: one copy
+            size_t first = size_t(r.y) * screenWidth;
+            std::memcpy(to + first, from + first, sizeof(Pixel) * screenWidth * r.height);
+            continue;
         }
-        if (count > 0) {
-            ++writesTo[screen.shownPage];
-        }
-        recordShownChange(rects, count);
+        size_t first = size_t(r.y) * screenWidth + r.x;
+        copyRows(to + first, from + first, r.width, r.height);
     }
-    tellWindowSide();
 }
 
 void printLine(const std::string& text) {
