@@ -235,16 +235,18 @@ void stackCells(const ViewWindow& view, Stacks& stacks) {
     }
 }
 
-// The cells whose stacks changed, row after row, as the stacks of pictures to draw there.
-void findChangedCells(const Stacks& before, const Stacks& now,
-                      std::vector<platform::PictureStack>& changed) {
+// The cells whose stacks changed, row after row, as the stacks of pictures to draw there: the
+// first `count` of `changed`, which only grows (clearing its entries cost more than filling them).
+int findChangedCells(const Stacks& before, const Stacks& now,
+                     std::vector<platform::PictureStack>& changed) {
     static_assert(CellStack::capacity <= platform::PictureStack::capacity);
-    changed.clear();
+    changed.resize(screenCells);
+    int count = 0;
     for (int cell = 0; cell < screenCells; ++cell) {
         if (before[cell] == now[cell]) {
             continue;
         }
-        platform::PictureStack& stack = changed.emplace_back();
+        platform::PictureStack& stack = changed[size_t(count++)];
         stack.area = {cell % screenColumns * cellPixels, cell / screenColumns * cellPixels,
                       cellPixels, cellPixels};
         stack.count = now[cell].count;
@@ -252,6 +254,7 @@ void findChangedCells(const Stacks& before, const Stacks& now,
             stack.images[i] = Image{now[cell].ids[i]};
         }
     }
+    return count;
 }
 
 void drawStack(const platform::PictureStack& stack) {
@@ -277,16 +280,16 @@ void drawFrame() {
         drawWholeFrame();
     } else {
         static std::vector<platform::PictureStack> changed;
-        findChangedCells(before, now, changed);
+        int count = findChangedCells(before, now, changed);
         bool pageZeroAsLeft = platform::pageWrites(0) == last.page0Writes;
         platform::setPages(1, 0);
         if (pageZeroAsLeft) {
-            platform::drawStacksAndCopy(changed.data(), int(changed.size()));
+            platform::drawStacksAndCopy(changed.data(), count);
         } else {
             // Page 0 must not show these cells beside what else was drawn on it: the whole
             // page goes over at once.
-            for (const platform::PictureStack& stack : changed) {
-                drawStack(stack);
+            for (int i = 0; i < count; ++i) {
+                drawStack(changed[size_t(i)]);
             }
             platform::copyPage();
         }

@@ -152,8 +152,12 @@ struct PlacedStack {
 
 // False when some area does not lie whole on the page or some picture reaches out of its area:
 // then rows of one stack may touch another's, and the stacks go one by one.
+// `placed` only grows: its entries are written over, never cleared, as clearing them cost more
+// than the rest of the placing.
 bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>& placed) {
-    placed.clear();
+    if (placed.size() < size_t(count)) {
+        placed.resize(size_t(count));
+    }
     for (int s = 0; s < count; ++s) {
         const PictureStack& stack = stacks[s];
         const Rect& area = stack.area;
@@ -162,7 +166,7 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
             stack.count < 0 || stack.count > PictureStack::capacity) {
             return false;
         }
-        PlacedStack& out = placed.emplace_back();
+        PlacedStack& out = placed[size_t(s)];
         out.corner = size_t(area.y) * screenWidth + size_t(area.x);
         out.width = area.width;
         out.count = 0;
@@ -260,20 +264,20 @@ void drawBandWide(const PlacedStack* first, const PlacedStack* end, int height, 
 
 // Every picture of the stacks inside its area: rows of different stacks never meet, and each
 // page row sees the same draws and copy in the same order as stack after stack would give it.
-void drawPlacedStacks(const PictureStack* stacks, const std::vector<PlacedStack>& placed,
-                      Pixel* page, Pixel* shown) {
-    size_t first = 0;
-    while (first < placed.size()) {
+void drawPlacedStacks(const PictureStack* stacks, const PlacedStack* placed, int count, Pixel* page,
+                      Pixel* shown) {
+    int first = 0;
+    while (first < count) {
         const Rect& band = stacks[first].area;
-        size_t end = first + 1;
-        while (end < placed.size() && stacks[end].area.y == band.y &&
+        int end = first + 1;
+        while (end < count && stacks[end].area.y == band.y &&
                stacks[end].area.height == band.height) {
             ++end;
         }
         if (wideMoves) {
-            drawBandWide(&placed[first], placed.data() + end, band.height, page, shown);
+            drawBandWide(placed + first, placed + end, band.height, page, shown);
         } else {
-            drawBand(&placed[first], placed.data() + end, band.height, page, shown);
+            drawBand(placed + first, placed + end, band.height, page, shown);
         }
         first = end;
     }
@@ -371,7 +375,7 @@ void drawStacksAndCopy(const PictureStack* stacks, int count) {
         }
         DrawingOn drawing(Rect{});  // the drawing page is not the shown one: this only counts
         CopyingToShown copying(areas.data(), count);
-        drawPlacedStacks(stacks, placed, drawingPage(), copying.shownPage());
+        drawPlacedStacks(stacks, placed.data(), count, drawingPage(), copying.shownPage());
         return;
     }
     for (int s = 0; s < count; ++s) {
