@@ -96,19 +96,27 @@ void fillWorld(std::mt19937& random) {
 
 }  // namespace
 
-int main() {
+// With --narrow, natively, the moves of a processor without the wider ones, as WebAssembly has.
+int main(int argc, char** argv) {
     std::mt19937 random(20240613);
+    if (argc > 1 && std::string(argv[1]) == "--narrow") {
+        platform::allowWideMoves(false);
+    }
     platform::openScreen();
     loadPictures(random);
     fillWorld(random);
+    // Called through a pointer that the link cannot see through: inlined into main, which is
+    // entered only once, the frame would never leave the browser's first, unoptimised
+    // compilation of WebAssembly, as it does in the page, where every frame is entered anew.
+    void (*volatile frame)() = &drawFrame;
     constexpr int framesPerRun = 200;
     std::vector<double> runs;
     for (int run = 0; run < 15; ++run) {
         auto start = std::chrono::steady_clock::now();
         // A step right and back: every frame moves the view, so every cell is drawn again.
-        for (int frame = 0; frame < framesPerRun; ++frame) {
-            playerX = 500 + (frame & 1);
-            drawFrame();
+        for (int step = 0; step < framesPerRun; ++step) {
+            playerX = 500 + (step & 1);
+            frame();
         }
         std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         runs.push_back(took.count() / framesPerRun);

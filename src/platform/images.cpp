@@ -146,7 +146,7 @@ struct PlacedStack {
     size_t corner;  // the area's top-left pixel on either page
     int width;
     int count;
-    bool wide;  // the area and every picture 32 pixels wide
+    bool blended;  // the area and every picture 32 pixels wide: rows are blended whole
     const Picture* pictures[PictureStack::capacity];
 };
 
@@ -170,7 +170,7 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
         out.corner = size_t(area.y) * screenWidth + size_t(area.x);
         out.width = area.width;
         out.count = 0;
-        out.wide = area.width == 32;
+        out.blended = area.width == 32;
         for (int i = 0; i < stack.count; ++i) {
             const Picture* picture = pictureFor(stack.images[i]);
             if (!picture) {
@@ -179,45 +179,41 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
             if (picture->width > area.width || picture->height > area.height) {
                 return false;
             }
-            out.wide = out.wide && picture->width == 32;
+            out.blended = out.blended && picture->width == 32;
             out.pictures[out.count++] = picture;
         }
     }
     return true;
 }
 
-// Row `y` of a stack: each picture's runs of that row in turn, then the row onto the shown page.
-void drawStackRow(const PlacedStack& stack, int y, Pixel* page, Pixel* shown) {
-    size_t at = stack.corner + size_t(y) * screenWidth;
-    Pixel* row = page + at;
-    for (int i = 0; i < stack.count; ++i) {
-        const Picture& picture = *stack.pictures[i];
-        if (y >= picture.height) {
-            continue;
-        }
-        const Pixel* source = picture.pixels.data();
-        for (int32_t k = picture.rowStarts[y]; k < picture.rowStarts[y + 1]; ++k) {
-            const Run& run = picture.runs[k];
-            copyRun(row + run.start, source + run.source, run.length);
-        }
-    }
-    copyRun(shown + at, row, stack.width);
-}
-
-// Stacks that share their rows (a band of cells), row after row, so that both pages are
-// walked in order and each row is read and written once for all the pictures drawn on it.
+// A band of stacks that share their rows (a row of cells): every picture drawn by its runs, as
+// drawImage draws it, then the band's areas copied row after row while they are still in the
+// cache. Blending row by row, as with the wider moves, measured slower here: without them a row
+// of 32 pixels takes more work than copying its runs.
 void drawBand(const PlacedStack* first, const PlacedStack* end, int height, Pixel* page,
               Pixel* shown) {
+    for (const PlacedStack* stack = first; stack != end; ++stack) {
+        Pixel* corner = page + stack->corner;
+        for (int i = 0; i < stack->count; ++i) {
+            const Picture& picture = *stack->pictures[i];
+            const Pixel* source = picture.pixels.data();
+            for (const Run& run : picture.runs) {
+                copyRun(corner + run.target, source + run.source, run.length);
+            }
+        }
+    }
     for (int y = 0; y < height; ++y) {
         for (const PlacedStack* stack = first; stack != end; ++stack) {
-            drawStackRow(*stack, y, page, shown);
+            size_t at = stack->corner + size_t(y) * screenWidth;
+            copyRun(shown + at, page + at, stack->width);
         }
     }
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The band with each 32-pixel row of a stack held in four registers while all of its pictures
-// are blended in by the key colour, and stored once to each page.
+// The band row after row, each 32-pixel row of a stack held in four registers while all of its
+// pictures are blended in by the key colour, and stored once to each page: both pages are walked
+// in order, and each row is read and written once for all the pictures drawn on it.
 __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, const PlacedStack* end,
                                                   int height, Pixel* page, Pixel* shown) {
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
@@ -225,10 +221,6 @@ __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, cons
     for (int y = 0; y < height; ++y) {
         for (const PlacedStack* stack = first; stack != end; ++stack) {
             size_t at = stack->corner + size_t(y) * screenWidth;
-            if (!stack->wide) {
-                drawStackRow(*stack, y, page, shown);
-                continue;
-            }
             auto* row = reinterpret_cast<__m256i*>(page + at);
             __m256i block[4];
             for (int b = 0; b < 4; ++b) {
@@ -262,19 +254,24 @@ void drawBandWide(const PlacedStack* first, const PlacedStack* end, int height, 
 }
 #endif
 
-// Every picture of the stacks inside its area: rows of different stacks never meet, and each
-// page row sees the same draws and copy in the same order as stack after stack would give it.
+// Why this gives the pixels of stack after stack: every picture lies inside its stack's area,
+// so a pixel is drawn only by the stacks whose areas hold it, in their order either way, and
+// each of those stacks copies it afterwards; its last copy therefore comes after its last draw,
+// and the shown page ends up holding what the drawing page holds there. Row by row the same
+// holds row for row, as no draw or copy reaches from one row into another.
 void drawPlacedStacks(const PictureStack* stacks, const PlacedStack* placed, int count, Pixel* page,
                       Pixel* shown) {
     int first = 0;
     while (first < count) {
         const Rect& band = stacks[first].area;
         int end = first + 1;
+        bool blended = placed[first].blended;
         while (end < count && stacks[end].area.y == band.y &&
                stacks[end].area.height == band.height) {
+            blended = blended && placed[end].blended;
             ++end;
         }
-        if (wideMoves) {
+        if (wideMoves && blended) {
             drawBandWide(placed + first, placed + end, band.height, page, shown);
         } else {
             drawBand(placed + first, placed + end, band.height, page, shown);
