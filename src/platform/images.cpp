@@ -30,8 +30,6 @@ struct Picture {
     int height = 0;
     std::vector<Pixel> pixels;
     std::vector<Run> runs;
-    std::vector<int32_t>
-        rowStarts;        // row y's runs are runs[rowStarts[y]] to runs[rowStarts[y + 1]]
     bool opaque = false;  // no pixel of the key colour: drawn row by row
 };
 
@@ -52,7 +50,6 @@ bool isKey(Pixel p) { return (p & 0x00FFFFFF) == (keyColour & 0x00FFFFFF); }
 void findRuns(Picture& picture) {
     ++changes;
     picture.runs.clear();
-    picture.rowStarts.assign(1, 0);
     for (int y = 0; y < picture.height; ++y) {
         const Pixel* row = &picture.pixels[size_t(y) * picture.width];
         int x = 0;
@@ -69,7 +66,6 @@ void findRuns(Picture& picture) {
                                         y * picture.width + start, y * screenWidth + start});
             }
         }
-        picture.rowStarts.push_back(int32_t(picture.runs.size()));
     }
     picture.opaque = std::all_of(picture.runs.begin(), picture.runs.end(),
                                  [&](const Run& run) { return run.length == picture.width; }) &&
@@ -290,7 +286,6 @@ Image createImage(int width, int height) {
     picture->width = width;
     picture->height = height;
     picture->pixels.assign(size_t(width) * height, keyColour);
-    picture->rowStarts.assign(size_t(height) + 1, 0);  // all key colour: no runs in any row
     pictures.push_back(std::move(picture));
     ++changes;
     return Image{int32_t(pictures.size())};
