@@ -174,8 +174,25 @@ void storeRowsCellByCell(std::string_view rows, WorldMap& map) {
     }
 }
 
+// Every cell of worldMap against `want`, both bytes; the first few that differ are named.
+void expectMapIs(const WorldMap& want) {
+    int wrong = 0;
+    for (int x = 0; x < mapSize && wrong < 5; ++x) {
+        for (int y = 0; y < mapSize && wrong < 5; ++y) {
+            const TileCode &got = worldMap[x][y], &cell = want[x][y];
+            if (got.text[0] != cell.text[0] || got.text[1] != cell.text[1]) {
+                ADD_FAILURE() << "cell " << x << ", " << y << ": " << int(got.text[0]) << " "
+                              << int(got.text[1]) << " in place of " << int(cell.text[0]) << " "
+                              << int(cell.text[1]);
+                ++wrong;
+            }
+        }
+    }
+}
+
 // Rows of odd shapes against the cell-by-cell reading, each file served in reads of several
-// sizes so that rows, CR LF pairs and blocks of rows are split across reads.
+// sizes so that rows, CR LF pairs and blocks of rows are split across reads, and stored with each
+// width of moves.
 TEST_F(LoadersTest, OddRowsLandAsACellByCellReadingWouldPlaceThem) {
     std::mt19937 random(20261222);
     auto randomRows = [&random](int count, int shortest, int longest, bool specialBytes,
@@ -217,32 +234,26 @@ TEST_F(LoadersTest, OddRowsLandAsACellByCellReadingWouldPlaceThem) {
     auto expected = std::make_unique<WorldMap>();
     for (const Case& c : cases) {
         for (size_t readSize : {size_t(65536), size_t(4093), size_t(999), size_t(1)}) {
-            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
-            resetAll();
-            for (auto* map : {&worldMap, expected.get()}) {
-                for (auto& column : *map) {
-                    column.fill(untouched);
-                }
-            }
-            storeRowsCellByCell(c.rows, *expected);
-            platform::MemoryFolder folder;
-            folder.files = {{"map.txt", "7,9\n" + c.rows}};
-            folder.readSize = readSize;
-            platform::useMemoryFolder(&folder);
-            loadMap();
-            platform::useMemoryFolder(nullptr);
-            EXPECT_EQ(spawnY, 9);
-            int wrong = 0;
-            for (int x = 0; x < mapSize && wrong < 5; ++x) {
-                for (int y = 0; y < mapSize && wrong < 5; ++y) {
-                    const TileCode &got = worldMap[x][y], &want = (*expected)[x][y];
-                    if (got.text[0] != want.text[0] || got.text[1] != want.text[1]) {
-                        ADD_FAILURE() << "cell " << x << ", " << y << ": " << int(got.text[0])
-                                      << " " << int(got.text[1]) << " in place of "
-                                      << int(want.text[0]) << " " << int(want.text[1]);
-                        ++wrong;
+            for (size_t moves : {32, 16, 8}) {
+                SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize) +
+                             ", moves of " + std::to_string(moves));
+                resetAll();
+                for (auto* map : {&worldMap, expected.get()}) {
+                    for (auto& column : *map) {
+                        column.fill(untouched);
                     }
                 }
+                storeRowsCellByCell(c.rows, *expected);
+                platform::MemoryFolder folder;
+                folder.files = {{"map.txt", "7,9\n" + c.rows}};
+                folder.readSize = readSize;
+                platform::useMemoryFolder(&folder);
+                limitMapMoves(moves);
+                loadMap();
+                limitMapMoves(32);
+                platform::useMemoryFolder(nullptr);
+                EXPECT_EQ(spawnY, 9);
+                expectMapIs(*expected);
             }
         }
     }
