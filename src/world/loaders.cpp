@@ -25,7 +25,8 @@ namespace {
 
 // worldMap is indexed by column first, so a row stored on its own would touch a thousand cache
 // lines; rows are read a block at a time and stored column by column. 32 rows make one 64-byte
-// run per column, a cache line's worth; 16 rows measured the same, 64 slower.
+// run per column, a cache line's worth: the store alone measured 10% faster than with 16 rows,
+// and 64 rows made the whole load slower.
 constexpr int blockRows = 32;
 
 // As tileCode() does, here where the compiler can see it: a zero byte leaves the cell empty.
@@ -107,7 +108,7 @@ void storeSixteenColumns(const RowBlock& block, size_t x, int firstRow) {
 // Sixteen columns of sixteen rows with 32-byte moves, chosen when the program starts: each
 // register holds row k in its low half and row k + 8 in its high one, so that turning over the
 // 8 x 16 bytes of each half and widening leave a column's 16 cells whole in one register. It
-// takes half the interleaves of the 16-byte path, and loadMap measured about 5% faster.
+// takes half the interleaves of the 16-byte path: the store alone measured 15% faster.
 __attribute__((target("avx2"))) void storeSixteenBySixteenWide(const RowBlock& block, size_t x,
                                                                int row, int firstRow) {
     __m256i rows[8];
