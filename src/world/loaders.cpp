@@ -24,10 +24,12 @@
 namespace {
 
 // worldMap is indexed by column first, so a row stored on its own would touch a thousand cache
-// lines; rows are read a block at a time and stored column by column. 32 rows make one 64-byte
-// run per column, a cache line's worth: the store alone measured 10% faster than with 16 rows,
-// and 64 rows made the whole load slower.
+// lines; rows are read a block at a time and stored column by column. With 16- or 32-byte moves
+// a block is 32 rows, one 64-byte run per column, a cache line's worth: the store alone measured
+// 10% faster than with 16 rows, and 64 rows made the whole load slower. The 8-byte turn keeps
+// the blocks of 8 rows that measured fastest for it.
 constexpr int blockRows = 32;
+constexpr int narrowBlockRows = 8;
 
 // As tileCode() does, here where the compiler can see it: a zero byte leaves the cell empty.
 TileCode tileFrom(char c) { return TileCode{{c, '\0'}}; }
@@ -38,6 +40,7 @@ struct RowBlock {
     const char* text[blockRows];
     size_t length[blockRows];
     int rows = 0;
+    int capacity = blockRows;  // the rows of a full block: blockRows, or narrowBlockRows
     char copies[blockRows][mapSize];
 
     // The reader is about to read from the file, which replaces the text that rows seen in place
@@ -180,13 +183,13 @@ uint64_t widenedBytes(uint64_t v) {
     return (v | v << 8) & 0x00FF00FF00FF00FF;
 }
 
-// Eight columns of eight rows at once, where there are no 16-byte moves: the 8 x 8 bytes are
-// turned over in registers (rows become columns), and each column's eight cells go out in two
-// 8-byte stores.
-void storeEightByEight(const RowBlock& block, size_t x, int row, int firstRow) {
-    uint64_t r[8];
-    for (int k = 0; k < 8; ++k) {
-        std::memcpy(&r[k], block.text[row + k] + x, 8);
+// Eight columns of a block of eight rows at once, where there are no 16-byte moves: the 8 x 8
+// bytes are turned over in registers (rows become columns), and each column's eight cells go out
+// in two 8-byte stores.
+void storeEightColumns(const RowBlock& block, size_t x, int firstRow) {
+    uint64_t r[narrowBlockRows];
+    for (int k = 0; k < narrowBlockRows; ++k) {
+        std::memcpy(&r[k], block.text[k] + x, 8);
     }
     auto swap = [&r](int a, int b, int shift, uint64_t mask) {
         uint64_t t = ((r[a] >> shift) ^ r[b]) & mask;
@@ -205,62 +208,62 @@ void storeEightByEight(const RowBlock& block, size_t x, int row, int firstRow) {
     for (int j = 0; j < 8; ++j) {
         uint64_t low = widenedBytes(r[j] & 0xFFFFFFFF);
         uint64_t high = widenedBytes(r[j] >> 32);
-        TileCode* cells = &worldMap[x + j][firstRow + row];
+        TileCode* cells = &worldMap[x + j][firstRow];
         std::memcpy(static_cast<void*>(cells), &low, 8);
         std::memcpy(static_cast<void*>(cells + 4), &high, 8);
     }
 }
 
-void storeEightColumns(const RowBlock& block, size_t x, int firstRow) {
-    for (int row = 0; row < blockRows; row += 8) {
-        storeEightByEight(block, x, row, firstRow);
-    }
-}
-
-// Columns [0, end) of a full block, `width` at a time; the last few, when `width` does not divide
-// `end`, are stored again with the ones before them: the same bytes land in them twice.
+// Columns [0, end) of a full block of 32 rows, sixteen at a time; the last few, when 16 does
+// not divide `end`, are stored again with the ones before them: the same bytes land in them
+// twice. Returns how many columns it stored.
 template <typename Store>
-size_t storeColumnsBy(size_t width, Store store, const RowBlock& block, size_t end, int firstRow) {
-    if (end < width) {
+size_t storeSixteenAtATime(Store store, const RowBlock& block, size_t end, int firstRow) {
+    if (end < 16) {
         return 0;
     }
     size_t x = 0;
-    for (; x + width <= end; x += width) {
+    for (; x + 16 <= end; x += 16) {
         store(block, x, firstRow);
     }
     if (x < end) {
-        store(block, end - width, firstRow);
+        store(block, end - 16, firstRow);
     }
     return end;
 }
 
-// Columns [0, end) of a full block, many at once where it can; returns how many it stored.
+// Columns [0, end) of a full block, many at once where it can; returns how many it stored. The
+// 8-byte turn has one call, no overlap at the end: with a second the compiler kept it out of
+// line, and the browser's load took 1.47 ms against 1.30.
 size_t storeFullColumns(const RowBlock& block, size_t end, int firstRow) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (mapMoves >= 32) {
-        return storeColumnsBy(16, storeSixteenColumnsWide, block, end, firstRow);
+        return storeSixteenAtATime(storeSixteenColumnsWide, block, end, firstRow);
     }
 #endif
 #if defined(__SSE2__)
     if (mapMoves >= 16) {
-        return storeColumnsBy(16, storeSixteenColumns, block, end, firstRow);
+        return storeSixteenAtATime(storeSixteenColumns, block, end, firstRow);
     }
 #endif
+    size_t x = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        return storeColumnsBy(8, storeEightColumns, block, end, firstRow);
+        for (; x + 8 <= end; x += 8) {
+            storeEightColumns(block, x, firstRow);
+        }
     }
-    return 0;
+    return x;
 }
 
 // Up to the shortest row every row of the block has a character, which keeps the inner loops
 // free of tests; the columns past it check each row's length.
 void storeRows(const RowBlock& block, int firstRow) {
     static_assert(sizeof(TileCode) == 2 && std::is_trivially_copyable_v<TileCode> &&
-                  blockRows % 16 == 0);
+                  blockRows == 32 && narrowBlockRows == 8);
     const size_t* lengths = block.length;
     size_t shortest = *std::min_element(lengths, lengths + block.rows);
     size_t widest = *std::max_element(lengths, lengths + block.rows);
-    size_t x = block.rows == blockRows ? storeFullColumns(block, shortest, firstRow) : 0;
+    size_t x = block.rows == block.capacity ? storeFullColumns(block, shortest, firstRow) : 0;
     for (; x < shortest; ++x) {
         TileCode* cells = &worldMap[x][firstRow];
         for (int k = 0; k < block.rows; ++k) {
@@ -281,9 +284,10 @@ void storeRows(const RowBlock& block, int firstRow) {
 // copy, after the rows seen in place have moved to theirs.
 void readMapRows(DataReader& reader) {
     RowBlock block;
-    for (int firstRow = 0; firstRow < mapSize && !reader.atEnd(); firstRow += blockRows) {
+    block.capacity = mapMoves >= 16 ? blockRows : narrowBlockRows;
+    for (int firstRow = 0; firstRow < mapSize && !reader.atEnd(); firstRow += block.capacity) {
         block.rows = 0;
-        while (block.rows < blockRows && firstRow + block.rows < mapSize) {
+        while (block.rows < block.capacity && firstRow + block.rows < mapSize) {
             int k = block.rows;
             if (std::optional<std::string_view> line = reader.takeLineReadAhead()) {
                 block.text[k] = line->data();
