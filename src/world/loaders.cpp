@@ -236,16 +236,16 @@ size_t storeSixteenAtATime(Store store, const RowBlock& block, size_t end, int f
 // 8-byte turn has one call, no overlap at the end: with a second the compiler kept it out of
 // line, and the browser's load took 1.47 ms against 1.30.
 size_t storeFullColumns(const RowBlock& block, size_t end, int firstRow) {
+    if (block.capacity == blockRows) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if (mapMoves >= 32) {
-        return storeSixteenAtATime(storeSixteenColumnsWide, block, end, firstRow);
-    }
+        if (mapMoves >= 32) {
+            return storeSixteenAtATime(storeSixteenColumnsWide, block, end, firstRow);
+        }
 #endif
 #if defined(__SSE2__)
-    if (mapMoves >= 16) {
         return storeSixteenAtATime(storeSixteenColumns, block, end, firstRow);
-    }
 #endif
+    }
     size_t x = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; x + 8 <= end; x += 8) {
