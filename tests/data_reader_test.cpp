@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -238,6 +240,48 @@ TEST(LineReader, ConsumesTheWholeLineButKeepsOnlyWhatFits) {
     EXPECT_EQ(reader.readLine(kept, 3), 3u);
     EXPECT_EQ(std::string(kept, 3), "nex");
     EXPECT_TRUE(reader.atEnd());
+}
+
+// A line is taken in place only when it and its line end are read ahead already; otherwise
+// nothing is taken, and readLine reads it as ever. Reads as in runReads, plus "t" a take in
+// place ("<text>", or "-" when it took nothing), over reads of the file of `readSize` bytes.
+TEST(LineReader, TakesALineInPlaceOnlyWhenItAndItsEndAreReadAhead) {
+    struct Case {
+        std::string content;
+        size_t readSize;
+        std::string reads;
+        std::string seen;
+    };
+    const std::vector<Case> cases = {
+        {"ab\ncd\r\nef\rg", 64, "tettttle", "- - <ab> <cd> <ef> - [g] E"},
+        {"ab\n\ncd\n", 64, "etttte", "- <ab> <> <cd> - E"},
+        // The CR last in the first read may be the start of a CR LF: it waits for readLine.
+        {"a\r\r\nb\n", 3, "etltte", "- - [a] <b> - E"},
+        {"abcdef\ngh\n", 4, "etltle", "- - [abcdef] - [gh] E"},
+        {"ab\032cd\n", 64, "etle", "- - [ab] E"},
+    };
+    for (const Case& c : cases) {
+        platform::MemoryFolder folder;
+        folder.files = {{"in.txt", c.content}};
+        folder.readSize = c.readSize;
+        platform::useMemoryFolder(&folder);
+        DataReader reader("data\\in.txt");
+        std::string seen;
+        for (char read : c.reads) {
+            seen += seen.empty() ? "" : " ";
+            if (read == 't') {
+                std::optional<std::string_view> line = reader.takeLineReadAhead();
+                seen += line ? "<" + std::string(*line) + ">" : "-";
+            } else if (read == 'l') {
+                char line[100];
+                seen += '[' + std::string(line, reader.readLine(line, sizeof line)) + ']';
+            } else {
+                seen += reader.atEnd() ? "E" : "-";
+            }
+        }
+        platform::useMemoryFolder(nullptr);
+        EXPECT_EQ(seen, c.seen) << "file \"" << c.content << "\", reads of " << c.readSize;
+    }
 }
 
 TEST(EndTest, AMissingFileIsAtItsEndAtOnce) {

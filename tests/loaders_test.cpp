@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harness.h"
@@ -144,6 +147,116 @@ TEST_F(LoadersTest, TheMapStopsAtTheEdgesOfItsTable) {
     EXPECT_EQ(rowText(2), "r");
     EXPECT_EQ(rowText(999), "last");
     EXPECT_EQ(enemies[0].y, 2) << "the enemy positions are read after the map stopped";
+}
+
+// The cells a reading of the map file's rows one character at a time leaves in `map`: text mode
+// first (a 26 ends the text, a CR right before a LF goes), then LF, CR LF or a lone CR ends a row.
+void storeRowsCellByCell(std::string_view rows, WorldMap& map) {
+    rows = rows.substr(0, rows.find('\x1a'));
+    std::string text;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!(rows[i] == '\r' && i + 1 < rows.size() && rows[i + 1] == '\n')) {
+            text += rows[i];
+        }
+    }
+    int x = 0, y = 0;
+    for (size_t i = 0; i < text.size() && y < mapSize; ++i) {
+        char c = text[i];
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+            ++y;
+            x = 0;
+        } else if (x < mapSize) {
+            map[x++][y] = TileCode{{c, '\0'}};
+        }
+    }
+}
+
+// Every cell of worldMap against `want`, both bytes; the first few that differ are named.
+void expectMapIs(const WorldMap& want) {
+    int wrong = 0;
+    for (int x = 0; x < mapSize && wrong < 5; ++x) {
+        for (int y = 0; y < mapSize && wrong < 5; ++y) {
+            const TileCode &got = worldMap[x][y], &cell = want[x][y];
+            if (got.text[0] != cell.text[0] || got.text[1] != cell.text[1]) {
+                ADD_FAILURE() << "cell " << x << ", " << y << ": " << int(got.text[0]) << " "
+                              << int(got.text[1]) << " in place of " << int(cell.text[0]) << " "
+                              << int(cell.text[1]);
+                ++wrong;
+            }
+        }
+    }
+}
+
+// Rows of odd shapes against the cell-by-cell reading, each file served in reads of several
+// sizes so that rows, CR LF pairs and blocks of rows are split across reads, and stored with each
+// width of moves.
+TEST_F(LoadersTest, OddRowsLandAsACellByCellReadingWouldPlaceThem) {
+    std::mt19937 random(20261222);
+    auto randomRows = [&random](int count, int shortest, int longest, bool specialBytes,
+                                bool endOfText) {
+        const char* const lineEnds[] = {"\n", "\r\n", "\r", "\r\r\n"};
+        std::string rows;
+        for (int y = 0; y < count; ++y) {
+            int length = std::uniform_int_distribution<int>(shortest, longest)(random);
+            for (int x = 0; x < length; ++x) {
+                int pick = std::uniform_int_distribution<int>(0, 299)(random);
+                char c = char('0' + pick % 10);
+                if (specialBytes && pick < 6) {
+                    c = "\0\r\n\xff\x80\x1f"[pick];
+                } else if (specialBytes && pick < 40) {
+                    c = char(std::uniform_int_distribution<int>(0, 255)(random));
+                }
+                rows += c == '\x1a' && !endOfText ? 'z' : c;
+            }
+            rows += lineEnds[std::uniform_int_distribution<int>(0, 3)(random)];
+        }
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        std::string rows;
+    };
+    std::string cutShort = randomRows(300, 900, 1100, false, false);
+    cutShort.insert(cutShort.size() / 2, "\x1a");
+    const std::vector<Case> cases = {
+        {"odd bytes, 1003 rows of 0 to 1100", randomRows(1003, 0, 1100, true, false)},
+        {"full rows, exactly 1000", randomRows(1000, 1000, 1100, false, false)},
+        {"five rows", randomRows(5, 990, 1010, true, false)},
+        {"37 rows, no line end after the last", randomRows(37, 0, 1100, true, false) + "tail"},
+        {"some rows shorter than 16", randomRows(133, 0, 20, true, false)},
+        {"a 26 halfway", cutShort},
+        {"odd bytes and 26s", randomRows(200, 0, 1100, true, true)},
+    };
+    const TileCode untouched{{'#', '#'}};  // no loaded cell looks like it
+    auto expected = std::make_unique<WorldMap>();
+    for (const Case& c : cases) {
+        for (size_t readSize : {size_t(65536), size_t(4093), size_t(999), size_t(1)}) {
+            for (size_t moves : {32, 16, 8}) {
+                SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize) +
+                             ", moves of " + std::to_string(moves));
+                resetAll();
+                for (auto* map : {&worldMap, expected.get()}) {
+                    for (auto& column : *map) {
+                        column.fill(untouched);
+                    }
+                }
+                storeRowsCellByCell(c.rows, *expected);
+                platform::MemoryFolder folder;
+                folder.files = {{"map.txt", "7,9\n" + c.rows}};
+                folder.readSize = readSize;
+                platform::useMemoryFolder(&folder);
+                limitMapMoves(moves);
+                loadMap();
+                limitMapMoves(32);
+                platform::useMemoryFolder(nullptr);
+                EXPECT_EQ(spawnY, 9);
+                expectMapIs(*expected);
+            }
+        }
+    }
 }
 
 TEST_F(LoadersTest, AMissingMapLeavesTheWorldEmptyAndStillPlacesTheEnemies) {

@@ -144,6 +144,11 @@ public:
         return {reinterpret_cast<const char*>(buffer_) + position_, length_ - position_};
     }
     void skip(size_t count) { position_ += count; }
+    // The text read ahead and not yet taken, without reading more: empty once it is all taken.
+    // It stays where it is until the next read from the file.
+    std::string_view readAhead() const {
+        return {reinterpret_cast<const char*>(buffer_) + position_, length_ - position_};
+    }
     // False when the text read ahead holds no CR (the usual case: CR LF came out as LF), so
     // that a reader looking for line ends need only look for LF.
     bool bufferedMayHoldReturn() const { return returnsKept_; }

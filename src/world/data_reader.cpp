@@ -322,3 +322,15 @@ size_t DataReader::readLine(char* out, size_t capacity) {
     }
     return kept;
 }
+
+std::optional<std::string_view> DataReader::takeLineReadAhead() {
+    std::string_view text = file_.readAhead();
+    size_t end = lineEndIn(text);
+    // A CR last in the text needs the next byte, which may be the LF of the same line end.
+    if (end == text.size() || (text[end] == '\r' && end + 1 == text.size())) {
+        return std::nullopt;
+    }
+    bool crLf = text[end] == '\r' && text[end + 1] == '\n';
+    file_.skip(end + 1 + (crLf ? 1 : 0));
+    return text.substr(0, end);
+}

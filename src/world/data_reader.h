@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ public:
     // (not terminated); returns how many were kept. LF, CR LF and a lone CR all end a line.
     // A character left waiting by a number read is not part of it: it stays for the next number.
     size_t readLine(char* out, size_t capacity);
+    // The next line, whole and without its line end, when it and its line end already stand in
+    // the text read ahead: taken as readLine would take it, and seen in place, good until the
+    // next read of this reader goes to the file. Otherwise nothing is taken and nothing read.
+    std::optional<std::string_view> takeLineReadAhead();
 
     // The text the last number read converted (quotes taken out, at most tokenCapacity bytes).
     std::string_view lastToken() const { return {token_, tokenLength_}; }

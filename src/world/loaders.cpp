@@ -6,7 +6,15 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <type_traits>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/platform.h"
 #include "world/data_reader.h"
@@ -16,18 +24,158 @@
 namespace {
 
 // worldMap is indexed by column first, so a row stored on its own would touch a thousand cache
-// lines; rows are read a block at a time and stored column by column. Eight rows make one
-// 16-byte run per column, which measured faster than blocks of 4, 16, 32 or 64 rows.
-constexpr int blockRows = 8;
+// lines; rows are read a block at a time and stored column by column. With 16- or 32-byte moves
+// a block is 32 rows, one 64-byte run per column, a cache line's worth: the store alone measured
+// 10% faster than with 16 rows, and 64 rows made the whole load slower. The 8-byte turn keeps
+// the blocks of 8 rows that measured fastest for it.
+constexpr int blockRows = 32;
+constexpr int narrowBlockRows = 8;
 
 // As tileCode() does, here where the compiler can see it: a zero byte leaves the cell empty.
 TileCode tileFrom(char c) { return TileCode{{c, '\0'}}; }
 
+// The rows of a block, each seen where it stands: in the reader's text read ahead when the whole
+// line was there, else in a copy of its own.
 struct RowBlock {
-    char text[blockRows][mapSize];
+    const char* text[blockRows];
     size_t length[blockRows];
     int rows = 0;
+    int capacity = blockRows;  // the rows of a full block: blockRows, or narrowBlockRows
+    char copies[blockRows][mapSize];
+
+    // The reader is about to read from the file, which replaces the text that rows seen in place
+    // stand in: they move to their copies first.
+    void copyRowsReadAhead() {
+        for (int k = 0; k < rows; ++k) {
+            if (text[k] != copies[k]) {
+                std::memcpy(copies[k], text[k], length[k]);
+                text[k] = copies[k];
+            }
+        }
+    }
 };
+
+#if defined(__SSE2__)
+
+// Sixteen columns of sixteen rows: the 16 x 16 bytes are turned over with byte, word and
+// doubleword interleaves, which leave each register holding two half columns; interleaving those
+// with zero both parts them and widens each byte to its cell's 16 bits.
+void storeSixteenBySixteen(const RowBlock& block, size_t x, int row, int firstRow) {
+    __m128i rowPairs[16];
+    for (int p = 0; p < 8; ++p) {
+        const char* even = block.text[row + 2 * p] + x;
+        const char* odd = block.text[row + 2 * p + 1] + x;
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(even));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd));
+        rowPairs[p] = _mm_unpacklo_epi8(a, b);      // columns 0-7, two rows each
+        rowPairs[p + 8] = _mm_unpackhi_epi8(a, b);  // columns 8-15
+    }
+    // Four rows of four columns each: [quad][column group].
+    __m128i quads[4][4];
+    for (int q = 0; q < 4; ++q) {
+        for (int half = 0; half < 2; ++half) {
+            __m128i a = rowPairs[half * 8 + 2 * q], b = rowPairs[half * 8 + 2 * q + 1];
+            quads[q][half * 2] = _mm_unpacklo_epi16(a, b);
+            quads[q][half * 2 + 1] = _mm_unpackhi_epi16(a, b);
+        }
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int group = 0; group < 4; ++group) {
+        for (int h = 0; h < 2; ++h) {
+            __m128i a = quads[2 * h][group], b = quads[2 * h + 1][group];
+            // Eight rows of columns 4 group + 0 and 1, then + 2 and 3.
+            __m128i pairs[2] = {_mm_unpacklo_epi32(a, b), _mm_unpackhi_epi32(a, b)};
+            for (int pair = 0; pair < 2; ++pair) {
+                size_t column = x + size_t(4 * group + 2 * pair);
+                TileCode* first = &worldMap[column][firstRow + row + 8 * h];
+                TileCode* second = &worldMap[column + 1][firstRow + row + 8 * h];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(first),
+                                 _mm_unpacklo_epi8(pairs[pair], zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(second),
+                                 _mm_unpackhi_epi8(pairs[pair], zero));
+            }
+        }
+    }
+}
+
+void storeSixteenColumns(const RowBlock& block, size_t x, int firstRow) {
+    for (int row = 0; row < blockRows; row += 16) {
+        storeSixteenBySixteen(block, x, row, firstRow);
+    }
+}
+
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+// Sixteen columns of sixteen rows with 32-byte moves, chosen when the program starts: each
+// register holds row k in its low half and row k + 8 in its high one, so that turning over the
+// 8 x 16 bytes of each half and widening leave a column's 16 cells whole in one register. It
+// takes half the interleaves of the 16-byte path: the store alone measured 15% faster.
+__attribute__((target("avx2"))) void storeSixteenBySixteenWide(const RowBlock& block, size_t x,
+                                                               int row, int firstRow) {
+    __m256i rows[8];
+    for (int k = 0; k < 8; ++k) {
+        const char* low = block.text[row + k] + x;
+        const char* high = block.text[row + k + 8] + x;
+        rows[k] = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+    }
+    __m256i rowPairs[8];
+    for (int p = 0; p < 4; ++p) {
+        rowPairs[p] = _mm256_unpacklo_epi8(rows[2 * p], rows[2 * p + 1]);      // columns 0-7
+        rowPairs[p + 4] = _mm256_unpackhi_epi8(rows[2 * p], rows[2 * p + 1]);  // columns 8-15
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    for (int half = 0; half < 2; ++half) {
+        const __m256i* pairs = rowPairs + 4 * half;
+        // Four rows of four columns each: [quad][column group].
+        __m256i quads[2][2] = {
+            {_mm256_unpacklo_epi16(pairs[0], pairs[1]), _mm256_unpackhi_epi16(pairs[0], pairs[1])},
+            {_mm256_unpacklo_epi16(pairs[2], pairs[3]), _mm256_unpackhi_epi16(pairs[2], pairs[3])},
+        };
+        for (int group = 0; group < 2; ++group) {
+            __m256i a = quads[0][group], b = quads[1][group];
+            __m256i columnPairs[2] = {_mm256_unpacklo_epi32(a, b), _mm256_unpackhi_epi32(a, b)};
+            for (int pair = 0; pair < 2; ++pair) {
+                size_t column = x + size_t(8 * half + 4 * group + 2 * pair);
+                TileCode* first = &worldMap[column][firstRow + row];
+                TileCode* second = &worldMap[column + 1][firstRow + row];
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(first),
+                                    _mm256_unpacklo_epi8(columnPairs[pair], zero));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(second),
+                                    _mm256_unpackhi_epi8(columnPairs[pair], zero));
+            }
+        }
+    }
+}
+
+__attribute__((target("avx2"))) void storeSixteenColumnsWide(const RowBlock& block, size_t x,
+                                                             int firstRow) {
+    for (int row = 0; row < blockRows; row += 16) {
+        storeSixteenBySixteenWide(block, x, row, firstRow);
+    }
+}
+
+#endif
+
+// The widest moves this processor and build store the map with: 32, 16 or 8 bytes.
+size_t widestMapMoves() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return 32;
+    }
+#endif
+#if defined(__SSE2__)
+    return 16;
+#else
+    return 8;
+#endif
+}
+
+size_t mapMoves = widestMapMoves();
 
 // The four low bytes of v, each widened to 16 bits: four cells' codes, the byte and then 0.
 uint64_t widenedBytes(uint64_t v) {
@@ -35,13 +183,13 @@ uint64_t widenedBytes(uint64_t v) {
     return (v | v << 8) & 0x00FF00FF00FF00FF;
 }
 
-// Eight columns of a full block at once: the 8 x 8 bytes are turned over in registers (rows
-// become columns), and each column's eight cells go out in two 8-byte stores. Against a cell at
-// a time this halved the time of loadMap.
+// Eight columns of a block of eight rows at once, where there are no 16-byte moves: the 8 x 8
+// bytes are turned over in registers (rows become columns), and each column's eight cells go out
+// in two 8-byte stores.
 void storeEightColumns(const RowBlock& block, size_t x, int firstRow) {
-    uint64_t r[blockRows];
-    for (int k = 0; k < blockRows; ++k) {
-        std::memcpy(&r[k], &block.text[k][x], 8);
+    uint64_t r[narrowBlockRows];
+    for (int k = 0; k < narrowBlockRows; ++k) {
+        std::memcpy(&r[k], block.text[k] + x, 8);
     }
     auto swap = [&r](int a, int b, int shift, uint64_t mask) {
         uint64_t t = ((r[a] >> shift) ^ r[b]) & mask;
@@ -66,20 +214,56 @@ void storeEightColumns(const RowBlock& block, size_t x, int firstRow) {
     }
 }
 
-// Up to the shortest row every row of the block has a character, which keeps the inner loop
-// free of tests; the columns past it check each row's length.
-void storeRows(const RowBlock& block, int firstRow) {
-    static_assert(sizeof(TileCode) == 2 && std::is_trivially_copyable_v<TileCode> &&
-                  blockRows == 8);
-    const size_t* lengths = block.length;
-    size_t shortest = *std::min_element(lengths, lengths + block.rows);
-    size_t widest = *std::max_element(lengths, lengths + block.rows);
+// Columns [0, end) of a full block of 32 rows, sixteen at a time; the last few, when 16 does
+// not divide `end`, are stored again with the ones before them: the same bytes land in them
+// twice. Returns how many columns it stored.
+template <typename Store>
+size_t storeSixteenAtATime(Store store, const RowBlock& block, size_t end, int firstRow) {
+    if (end < 16) {
+        return 0;
+    }
     size_t x = 0;
-    if (block.rows == blockRows && std::endian::native == std::endian::little) {
-        for (; x + 8 <= shortest; x += 8) {
+    for (; x + 16 <= end; x += 16) {
+        store(block, x, firstRow);
+    }
+    if (x < end) {
+        store(block, end - 16, firstRow);
+    }
+    return end;
+}
+
+// Columns [0, end) of a full block, many at once where it can; returns how many it stored. The
+// 8-byte turn has one call, no overlap at the end: with a second the compiler kept it out of
+// line, and the browser's load took 1.47 ms against 1.30.
+size_t storeFullColumns(const RowBlock& block, size_t end, int firstRow) {
+    if (block.capacity == blockRows) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        if (mapMoves >= 32) {
+            return storeSixteenAtATime(storeSixteenColumnsWide, block, end, firstRow);
+        }
+#endif
+#if defined(__SSE2__)
+        return storeSixteenAtATime(storeSixteenColumns, block, end, firstRow);
+#endif
+    }
+    size_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 8 <= end; x += 8) {
             storeEightColumns(block, x, firstRow);
         }
     }
+    return x;
+}
+
+// Up to the shortest row every row of the block has a character, which keeps the inner loops
+// free of tests; the columns past it check each row's length.
+void storeRows(const RowBlock& block, int firstRow) {
+    static_assert(sizeof(TileCode) == 2 && std::is_trivially_copyable_v<TileCode> &&
+                  blockRows == 32 && narrowBlockRows == 8);
+    const size_t* lengths = block.length;
+    size_t shortest = *std::min_element(lengths, lengths + block.rows);
+    size_t widest = *std::max_element(lengths, lengths + block.rows);
+    size_t x = block.rows == block.capacity ? storeFullColumns(block, shortest, firstRow) : 0;
     for (; x < shortest; ++x) {
         TileCode* cells = &worldMap[x][firstRow];
         for (int k = 0; k < block.rows; ++k) {
@@ -96,12 +280,26 @@ void storeRows(const RowBlock& block, int firstRow) {
     }
 }
 
+// A row whose line stands whole in the reader's text is seen there; any other is read into its
+// copy, after the rows seen in place have moved to theirs.
 void readMapRows(DataReader& reader) {
     RowBlock block;
-    for (int firstRow = 0; firstRow < mapSize && !reader.atEnd(); firstRow += blockRows) {
+    block.capacity = mapMoves >= 16 ? blockRows : narrowBlockRows;
+    for (int firstRow = 0; firstRow < mapSize && !reader.atEnd(); firstRow += block.capacity) {
         block.rows = 0;
-        while (block.rows < blockRows && firstRow + block.rows < mapSize && !reader.atEnd()) {
-            block.length[block.rows] = reader.readLine(block.text[block.rows], mapSize);
+        while (block.rows < block.capacity && firstRow + block.rows < mapSize) {
+            int k = block.rows;
+            if (std::optional<std::string_view> line = reader.takeLineReadAhead()) {
+                block.text[k] = line->data();
+                block.length[k] = std::min(line->size(), size_t(mapSize));
+            } else {
+                block.copyRowsReadAhead();
+                if (reader.atEnd()) {
+                    break;
+                }
+                block.length[k] = reader.readLine(block.copies[k], mapSize);
+                block.text[k] = block.copies[k];
+            }
             ++block.rows;
         }
         storeRows(block, firstRow);
@@ -120,6 +318,8 @@ void readEnemyPositions() {
 }
 
 }  // namespace
+
+void limitMapMoves(size_t bytes) { mapMoves = std::min(bytes, widestMapMoves()); }
 
 void loadMap() {
     platform::printLine(" - Loading map...");
