@@ -69,13 +69,13 @@ constexpr KeypadKey keypad[] = {
     {SDLK_KP_PLUS, SDLK_PLUS, SDLK_PLUS},
 };
 
-SDL_Keycode asGreyKey(SDL_Keycode key, bool numLock) {
+const KeypadKey* keypadKey(SDL_Keycode key) {
     for (const KeypadKey& k : keypad) {
         if (k.key == key) {
-            return numLock ? k.numLockOn : k.numLockOff;
+            return &k;
         }
     }
-    return key;
+    return nullptr;
 }
 
 char shiftedOnUsLayout(char c) {
@@ -209,7 +209,14 @@ std::string keyText(SDL_Keycode key, Uint16 modifiers) {
     if (key == SDLK_F4 && (modifiers & KMOD_ALT)) {
         return keyCloseRequest;  // as the window's close button gives it
     }
-    key = asGreyKey(key, modifiers & KMOD_NUM);
+    if (const KeypadKey* k = keypadKey(key)) {
+        // As on a PC, Shift turns Num Lock round for the keypad and shifts nothing on it: with
+        // Num Lock on, Shift+8 there is Up, never "*".
+        bool numLock =
+            static_cast<bool>(modifiers & KMOD_NUM) != static_cast<bool>(modifiers & KMOD_SHIFT);
+        key = numLock ? k->numLockOn : k->numLockOff;
+        modifiers &= ~KMOD_SHIFT;
+    }
     if (const char* text = lookUp(controlTexts, key, static_cast<const char*>(nullptr))) {
         return text;
     }

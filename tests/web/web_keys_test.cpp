@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "platform/sdl_input.h"
 
 namespace {
@@ -62,6 +63,116 @@ TEST(WebKeys, TextsAreTheDesktops) {
         EXPECT_EQ(web::keyText(c.browserKey, c.ctrl, c.alt),
                   desktop::keyText(c.sdlKey, c.modifiers))
             << "browser key " << c.browserKey;
+    }
+}
+
+// Every key of a US keyboard that types a character, each with every modifier that can change
+// what it types: the browser reports the character the layout gives, the desktop the key's own
+// code and the modifiers, and both halves must queue the same text.
+TEST(WebKeys, EveryPrintableCharacterGivesTheDesktopsText) {
+    const std::string plain = "`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./ ";
+    const std::string shifted = "~!@#$%^&*()_+QWERTYUIOP{}|ASDFGHJKL:\"ZXCVBNM<>? ";
+    ASSERT_EQ(plain.size(), shifted.size());
+    const Uint16 modifierSets[] = {KMOD_NONE,  KMOD_LSHIFT,
+                                   KMOD_CAPS,  KMOD_CAPS | KMOD_LSHIFT,
+                                   KMOD_LCTRL, KMOD_LCTRL | KMOD_LSHIFT,
+                                   KMOD_LALT,  KMOD_LALT | KMOD_LSHIFT,
+                                   KMOD_NUM,   KMOD_RCTRL | KMOD_RALT};
+    for (size_t i = 0; i < plain.size(); ++i) {
+        bool letter = plain[i] >= 'a' && plain[i] <= 'z';
+        for (Uint16 modifiers : modifierSets) {
+            bool shift = modifiers & KMOD_SHIFT;
+            bool upper = letter ? shift != static_cast<bool>(modifiers & KMOD_CAPS) : shift;
+            std::string browserKey(1, upper ? shifted[i] : plain[i]);
+            EXPECT_EQ(web::keyText(browserKey, modifiers & KMOD_CTRL, modifiers & KMOD_ALT),
+                      desktop::keyText(SDL_Keycode(plain[i]), modifiers))
+                << "key '" << plain[i] << "' typing '" << browserKey << "', modifiers "
+                << modifiers;
+        }
+    }
+    // Every printable character is typed by some key here, so none can be lost on one side only.
+    for (char c = ' '; c <= '~'; ++c) {
+        EXPECT_TRUE(plain.find(c) != std::string::npos || shifted.find(c) != std::string::npos)
+            << "no key types '" << c << "'";
+    }
+}
+
+// Every key that types nothing and that the desktop gives a text for, under each modifier: the
+// same text from the browser's name for it. Only Alt turns F4 into a close request.
+TEST(WebKeys, EveryNamedKeyGivesTheDesktopsText) {
+    const std::pair<SDL_Keycode, const char*> named[] = {
+        {SDLK_UP, "ArrowUp"},
+        {SDLK_DOWN, "ArrowDown"},
+        {SDLK_LEFT, "ArrowLeft"},
+        {SDLK_RIGHT, "ArrowRight"},
+        {SDLK_HOME, "Home"},
+        {SDLK_END, "End"},
+        {SDLK_PAGEUP, "PageUp"},
+        {SDLK_PAGEDOWN, "PageDown"},
+        {SDLK_INSERT, "Insert"},
+        {SDLK_DELETE, "Delete"},
+        {SDLK_F1, "F1"},
+        {SDLK_F2, "F2"},
+        {SDLK_F3, "F3"},
+        {SDLK_F4, "F4"},
+        {SDLK_F5, "F5"},
+        {SDLK_F6, "F6"},
+        {SDLK_F7, "F7"},
+        {SDLK_F8, "F8"},
+        {SDLK_F9, "F9"},
+        {SDLK_F10, "F10"},
+        {SDLK_F11, "F11"},
+        {SDLK_F12, "F12"},
+        {SDLK_RETURN, "Enter"},
+        {SDLK_ESCAPE, "Escape"},
+        {SDLK_BACKSPACE, "Backspace"},
+        {SDLK_TAB, "Tab"},
+    };
+    const Uint16 modifierSets[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_LALT,
+                                   KMOD_RALT, KMOD_CAPS,   KMOD_NUM};
+    for (const auto& [sdlKey, browserKey] : named) {
+        for (Uint16 modifiers : modifierSets) {
+            std::string desktop = desktop::keyText(sdlKey, modifiers);
+            EXPECT_FALSE(desktop.empty()) << browserKey;
+            EXPECT_EQ(web::keyText(browserKey, modifiers & KMOD_CTRL, modifiers & KMOD_ALT),
+                      desktop)
+                << "browser key " << browserKey << ", modifiers " << modifiers;
+        }
+    }
+    EXPECT_EQ(web::keyText("F4", false, false), std::string("\xFF>"));
+    EXPECT_EQ(web::keyText("F4", false, true), platform::keyCloseRequest);
+}
+
+// The keypad with Num Lock on and off, as the browser names what each key then types: Shift
+// turns Num Lock round there, as on a PC, and shifts none of its characters.
+TEST(WebKeys, EveryKeypadKeyGivesTheDesktopsText) {
+    struct KeypadCase {
+        SDL_Keycode key;
+        const char* numLockOn;
+        const char* numLockOff;
+    };
+    const KeypadCase keypad[] = {
+        {SDLK_KP_0, "0", "Insert"},      {SDLK_KP_1, "1", "End"},
+        {SDLK_KP_2, "2", "ArrowDown"},   {SDLK_KP_3, "3", "PageDown"},
+        {SDLK_KP_4, "4", "ArrowLeft"},   {SDLK_KP_5, "5", "Clear"},
+        {SDLK_KP_6, "6", "ArrowRight"},  {SDLK_KP_7, "7", "Home"},
+        {SDLK_KP_8, "8", "ArrowUp"},     {SDLK_KP_9, "9", "PageUp"},
+        {SDLK_KP_PERIOD, ".", "Delete"}, {SDLK_KP_ENTER, "Enter", "Enter"},
+        {SDLK_KP_DIVIDE, "/", "/"},      {SDLK_KP_MULTIPLY, "*", "*"},
+        {SDLK_KP_MINUS, "-", "-"},       {SDLK_KP_PLUS, "+", "+"},
+    };
+    const Uint16 modifierSets[] = {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL, KMOD_RSHIFT | KMOD_LCTRL};
+    for (const KeypadCase& c : keypad) {
+        for (bool numLock : {true, false}) {
+            for (Uint16 modifiers : modifierSets) {
+                bool shift = modifiers & KMOD_SHIFT;
+                const char* browserKey = numLock != shift ? c.numLockOn : c.numLockOff;
+                Uint16 held = modifiers | (numLock ? KMOD_NUM : KMOD_NONE);
+                EXPECT_EQ(web::keyText(browserKey, modifiers & KMOD_CTRL, false),
+                          desktop::keyText(c.key, held))
+                    << "keypad key " << browserKey << ", modifiers " << held;
+            }
+        }
     }
 }
 
