@@ -29,6 +29,16 @@ constexpr Pixel untouched = 0x12345678;
 
 bool haveConvert() { return std::system("convert -version >/dev/null 2>&1") == 0; }
 
+// The test command installs ImageMagick and says so, so that there a missing one fails rather
+// than leaving its cases unchecked; elsewhere they are skipped, and reported as skipped.
+void reportMissingConvert() {
+    if (std::getenv("TILEWALKER_ORACLES_REQUIRED")) {
+        ADD_FAILURE() << "ImageMagick's convert is not installed, and the test command needs it";
+    } else {
+        GTEST_SKIP() << "ImageMagick's convert is not installed: its cases were not checked";
+    }
+}
+
 Bytes readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
@@ -218,7 +228,8 @@ void checkAgainst(const fs::path& path, Oracle oracle, Compare compare) {
 
 TEST_F(BmpOracle, FilesWrittenByImageMagick) {
     if (!haveConvert()) {
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
+        reportMissingConvert();
+        return;
     }
     // Alpha: ours is 255 unless a 32-bit pixel has an alpha mask, where SDL reads the spare byte
     // of a plain 32-bit file, and 16-bit alpha bits, as alpha.
@@ -349,14 +360,18 @@ TEST_F(BmpOracle, FilesOfOurOwnWriter) {
          Oracle::sdl, Compare::argb},
     };
     // clang-format on
+    bool convertMissing = !haveConvert();
     for (const OwnCase& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path path = folder_ / "own.bmp";
         writeBytes(path, ownFile(c.form, c.runLength));
-        if (c.oracle == Oracle::magick && !haveConvert()) {
+        if (c.oracle == Oracle::magick && convertMissing) {
             continue;
         }
         checkAgainst(path, c.oracle, c.compare);
+    }
+    if (convertMissing) {
+        reportMissingConvert();
     }
 }
 
@@ -373,12 +388,13 @@ TEST_F(BmpOracle, FileCutShortKeepsTheRowsBeforeTheEnd) {
         {"32 bits, top row first", ""},
     };
     const BmpForm topDown{0, 0, 32, 124, 3, true, {}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}};
+    bool convertMissing = !haveConvert();
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path whole = folder_ / "whole.bmp";
         if (c.convertTo.empty()) {
             writeBytes(whole, ownFile(topDown, false));
-        } else if (!haveConvert()) {
+        } else if (convertMissing) {
             continue;
         } else {
             std::string command =
@@ -401,6 +417,9 @@ TEST_F(BmpOracle, FileCutShortKeepsTheRowsBeforeTheEnd) {
                 ASSERT_EQ(ours[size_t(y) * width + x], want) << x << "," << y;
             }
         }
+    }
+    if (convertMissing) {
+        reportMissingConvert();
     }
 }
 
