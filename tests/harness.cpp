@@ -10,6 +10,24 @@
 
 namespace harness {
 
+namespace {
+
+// Each case starts from the world and platform a new program finds, as it does when ctest runs
+// it in a process of its own, so that a case never depends on the ones run before it in one.
+class FreshStartForEachCase : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        resetWorld();
+        platform::resetPlatform();
+    }
+};
+
+const bool freshStartListening = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshStartForEachCase);
+    return true;
+}();
+
+}  // namespace
+
 void resetAll() {
     resetWorld();
     platform::resetPlatform();
