@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "world/world_location.h"
 
@@ -18,10 +19,11 @@ namespace {
 
 constexpr const char* helpText =
     "Usage: tilewalker [WORLD]\n"
-    "       tilewalker --help | --version\n"
+    "       tilewalker -h | --help | -v | --version\n"
     "\n"
     "Plays the world in WORLD: the folder that holds a data folder, or the data folder\n"
-    "itself. Without WORLD, the world in the working directory's data folder.\n"
+    "itself. Without WORLD, the world in the working directory's data folder. A WORLD\n"
+    "that starts with a dash goes after --, as in tilewalker -- -mine.\n"
     "\n"
     "Keys:\n"
     "  arrow keys       step one cell\n"
@@ -52,33 +54,80 @@ bool enterWorld(const std::string& world, std::string& why) {
     return true;
 }
 
+// What the command line asks for.
+struct CommandLine {
+    const char* world = nullptr;
+    bool help = false;
+    bool version = false;
+};
+
+// The options, each with its long and short name (empty when it has none) and what it sets.
+struct Option {
+    std::string_view longName;
+    std::string_view shortName;
+    void (*take)(CommandLine&);
+};
+
+constexpr Option options[] = {
+    {"--help", "-h", [](CommandLine& line) { line.help = true; }},
+    {"--version", "-v", [](CommandLine& line) { line.version = true; }},
+};
+
+const Option* findOption(std::string_view arg) {
+    for (const Option& option : options) {
+        if (arg == option.longName || (!option.shortName.empty() && arg == option.shortName)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    const char* world = nullptr;
+    CommandLine line;
+    std::vector<std::string_view> given;  // every argument but `--`, for the lone options
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            out << helpText;
-            return 0;
-        } else if (!optionsEnded && arg == "--version") {
-            out << "tilewalker " TILEWALKER_VERSION "\n";
-            return 0;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            continue;
+        }
+        given.push_back(arg);
+        // A lone "-" is a folder's name, as it is to most programs that take a path.
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (line.world) {
+                err << "tilewalker: one world at a time, not " << line.world << " and " << arg
+                    << "\n";
+                return exitBadCommandLine;
+            }
+            line.world = argv[i];
+            continue;
+        }
+        const Option* option = findOption(arg);
+        if (!option) {
             err << "tilewalker: unknown option " << arg << " (tilewalker --help lists them)\n";
             return exitBadCommandLine;
-        } else if (world) {
-            err << "tilewalker: one world at a time, not " << world << " and " << arg << "\n";
-            return exitBadCommandLine;
-        } else {
-            world = argv[i];
         }
+        option->take(line);
+    }
+    if (line.help || line.version) {
+        // Nothing on the command line is passed over in silence: the help and the version
+        // come only when asked for alone.
+        const Option* asked = findOption(line.help ? "--help" : "--version");
+        for (std::string_view arg : given) {
+            if (findOption(arg) != asked) {
+                err << "tilewalker: " << asked->longName << " stands alone, not with " << arg
+                    << "\n";
+                return exitBadCommandLine;
+            }
+        }
+        out << (line.help ? helpText : "tilewalker " TILEWALKER_VERSION "\n");
+        return 0;
     }
     std::string why;
-    if (world && !enterWorld(world, why)) {
+    if (line.world && !enterWorld(line.world, why)) {
         err << "tilewalker: " << why << "\n";
         return exitBadCommandLine;
     }
