@@ -9,6 +9,14 @@ set(WORLD_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/tilewalker)
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PACKAGING_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging)
 
+# A game started with no world names the installed one, found from where the program lies.
+cmake_path(ABSOLUTE_PATH GAMES_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+    OUTPUT_VARIABLE games_dir)
+cmake_path(ABSOLUTE_PATH WORLD_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+    OUTPUT_VARIABLE world_dir)
+file(RELATIVE_PATH world_from_program ${games_dir} ${world_dir})
+target_compile_definitions(gamecore PRIVATE TILEWALKER_WORLD_FROM_PROGRAM="${world_from_program}")
+
 install(TARGETS tilewalker RUNTIME DESTINATION ${GAMES_INSTALL_DIR})
 set(MANUAL_PAGES ${PACKAGING_BUILD_DIR}/tilewalker.6)
 foreach(tool tilewalker-check tilewalker-tiled)
