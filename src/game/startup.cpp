@@ -50,6 +50,23 @@ bool holdsWorldFiles() {
     return false;
 }
 
+// A path as a shell takes it when pasted: in single quotes when it holds anything but the
+// characters every shell leaves alone.
+std::string forShell(const std::string& path) {
+    bool plain = !path.empty() && path.find_first_not_of(
+                                      "abcdefghijklmnopqrstuvwxyz"
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                      "0123456789/._+,:@=-") == std::string::npos;
+    if (plain) {
+        return path;
+    }
+    std::string quoted = "'";
+    for (char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 }  // namespace
 
 std::string missingWorldLine(const fs::path& shipped) {
@@ -57,7 +74,7 @@ std::string missingWorldLine(const fs::path& shipped) {
     const fs::path here = fs::current_path(error);
     const std::string advice =
         shipped.empty() ? "name the folder that holds your world: tilewalker ~/worlds/mine"
-                        : "play the shipped world with tilewalker " + shipped.string() +
+                        : "play the shipped world with tilewalker " + forShell(shipped.string()) +
                               ", or name your world's folder: tilewalker ~/worlds/mine";
     const std::string folder = platform::dataFolder();
     if (folder.empty()) {
