@@ -16,7 +16,10 @@ fail() {
 }
 source "$source_root/tests/e2e/x_server.sh"
 cleanup() {
-    [ -z "$watcher_pid" ] || kill "$watcher_pid" 2>/dev/null || true
+    if [ -n "$watcher_pid" ]; then
+        kill "$watcher_pid" 2>/dev/null || true
+        wait "$watcher_pid" 2>/dev/null || true
+    fi
     stop_game_and_x_server
 }
 trap cleanup EXIT
