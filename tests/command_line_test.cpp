@@ -82,6 +82,7 @@ TEST(CommandLine, WrongCommandLinesGiveOneErrorLineAndStatusTwo) {
         {"--help", "--version"},
         {"-v", "-h"},
         {"--help", "--", "data"},
+        {"--help", "--", "--help"},
     };
     fs::path here = fs::current_path();
     for (const auto& args : cases) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "world/world_location.h"
@@ -86,7 +87,8 @@ const Option* findOption(std::string_view arg) {
 
 int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CommandLine line;
-    std::vector<std::string_view> given;  // every argument but `--`, for the lone options
+    // Every argument but `--`, with the option it is (none for a world), for the lone options.
+    std::vector<std::pair<std::string_view, const Option*>> given;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -94,7 +96,6 @@ int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, s
             optionsEnded = true;
             continue;
         }
-        given.push_back(arg);
         // A lone "-" is a folder's name, as it is to most programs that take a path.
         if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
             if (line.world) {
@@ -103,6 +104,7 @@ int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, s
                 return exitBadCommandLine;
             }
             line.world = argv[i];
+            given.emplace_back(arg, nullptr);
             continue;
         }
         const Option* option = findOption(arg);
@@ -111,13 +113,14 @@ int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, s
             return exitBadCommandLine;
         }
         option->take(line);
+        given.emplace_back(arg, option);
     }
     if (line.help || line.version) {
         // Nothing on the command line is passed over in silence: the help and the version
         // come only when asked for alone.
         const Option* asked = findOption(line.help ? "--help" : "--version");
-        for (std::string_view arg : given) {
-            if (findOption(arg) != asked) {
+        for (const auto& [arg, option] : given) {
+            if (option != asked) {
                 err << "tilewalker: " << asked->longName << " stands alone, not with " << arg
                     << "\n";
                 return exitBadCommandLine;
