@@ -9,8 +9,16 @@ set(WORLD_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/tilewalker)
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(PACKAGING_BUILD_DIR ${PROJECT_BINARY_DIR}/packaging)
 
+# A game started with no world names the installed one, found from where the program lies.
+cmake_path(ABSOLUTE_PATH GAMES_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+    OUTPUT_VARIABLE games_dir)
+cmake_path(ABSOLUTE_PATH WORLD_INSTALL_DIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+    OUTPUT_VARIABLE world_dir)
+file(RELATIVE_PATH world_from_program ${games_dir} ${world_dir})
+target_compile_definitions(gamecore PRIVATE TILEWALKER_WORLD_FROM_PROGRAM="${world_from_program}")
+
 install(TARGETS tilewalker RUNTIME DESTINATION ${GAMES_INSTALL_DIR})
-set(MANUAL_PAGES ${PACKAGING_BUILD_DIR}/tilewalker.6)
+set(MANUAL_PAGES)
 foreach(tool tilewalker-check tilewalker-tiled)
     if(TARGET ${tool})
         install(TARGETS ${tool} RUNTIME DESTINATION ${GAMES_INSTALL_DIR})
@@ -22,36 +30,66 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/data DESTINATION ${WORLD_INSTALL_DIR})
 
 install(DIRECTORY ${PACKAGING_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/example-world DESTINATION ${WORLD_INSTALL_DIR})
+
 # The menu's command names the installed world, so the game starts in it from any folder; the
 # manual page says where that world is. Both are written at install time, for the prefix the
-# install really goes to, and the page and the changelog are compressed as Debian wants them
-# (gzip -n: no name, no time).
+# install really goes to, into a folder of that install's own (two installs to other places may
+# run at once), and the pages and the changelog are compressed as Debian wants them (gzip -n: no
+# name, no time).
 find_program(GZIP gzip REQUIRED)
 install(CODE "
     set(PROJECT_VERSION ${PROJECT_VERSION})
     set(BINDIR \"\${CMAKE_INSTALL_PREFIX}/${GAMES_INSTALL_DIR}\")
     set(WORLDDIR \"\${CMAKE_INSTALL_PREFIX}/${WORLD_INSTALL_DIR}\")
-    configure_file(${PACKAGING_DIR}/tilewalker.desktop.in
-        ${PACKAGING_BUILD_DIR}/tilewalker.desktop @ONLY)
-    configure_file(${PACKAGING_DIR}/tilewalker.6.in ${PACKAGING_BUILD_DIR}/tilewalker.6 @ONLY)
-    foreach(source ${MANUAL_PAGES} ${PACKAGING_DIR}/changelog)
-        get_filename_component(name \${source} NAME)
-        execute_process(COMMAND ${GZIP} -9 -n -c INPUT_FILE \${source}
-            OUTPUT_FILE ${PACKAGING_BUILD_DIR}/\${name}.gz COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()
+    string(SHA1 install_key \"\$ENV{DESTDIR}|\${CMAKE_INSTALL_PREFIX}\")
+    set(written \"${PACKAGING_BUILD_DIR}/\${install_key}\")
+    set(packaging \"${PACKAGING_DIR}\")
+    set(pages ${MANUAL_PAGES})
+    set(gzip \"${GZIP}\")
+    set(applications \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    set(man6 \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_MANDIR}/man6\")
+    set(docs \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DOCDIR}\")
 ")
-install(FILES ${PACKAGING_BUILD_DIR}/tilewalker.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-foreach(page ${MANUAL_PAGES})
-    get_filename_component(name ${page} NAME)
-    install(FILES ${PACKAGING_BUILD_DIR}/${name}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-endforeach()
-install(FILES ${PACKAGING_BUILD_DIR}/changelog.gz ${PACKAGING_DIR}/copyright
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(CODE [[
+    # A path as one argument of the menu's Exec line: in double quotes when it holds a character
+    # the line reserves (a space, for one), with the four that stay special inside them escaped;
+    # a percent sign doubled; then every backslash doubled again, as the file's values escape it.
+    function(exec_argument path out)
+        set(arg "${path}")
+        if(arg MATCHES "[ \t\n\"'\\\\<>~|&;$*?#()`]")
+            string(REPLACE "\\" "\\\\" arg "${arg}")
+            string(REPLACE "\"" "\\\"" arg "${arg}")
+            string(REPLACE "`" "\\`" arg "${arg}")
+            string(REPLACE "$" "\\$" arg "${arg}")
+            set(arg "\"${arg}\"")
+        endif()
+        string(REPLACE "%" "%%" arg "${arg}")
+        string(REPLACE "\\" "\\\\" arg "${arg}")
+        set(${out} "${arg}" PARENT_SCOPE)
+    endfunction()
+    exec_argument("${BINDIR}/tilewalker" EXEC_PROGRAM)
+    exec_argument("${WORLDDIR}" EXEC_WORLD)
+    configure_file("${packaging}/tilewalker.desktop.in" "${written}/tilewalker.desktop" @ONLY)
+    configure_file("${packaging}/tilewalker.6.in" "${written}/tilewalker.6" @ONLY)
+    set(compressed)
+    foreach(source "${written}/tilewalker.6" ${pages} "${packaging}/changelog")
+        get_filename_component(name "${source}" NAME)
+        execute_process(COMMAND "${gzip}" -9 -n -c INPUT_FILE "${source}"
+            OUTPUT_FILE "${written}/${name}.gz" COMMAND_ERROR_IS_FATAL ANY)
+        list(APPEND compressed "${written}/${name}.gz")
+    endforeach()
+    list(POP_BACK compressed changelog)
+    file(INSTALL DESTINATION "${applications}" TYPE FILE FILES "${written}/tilewalker.desktop")
+    file(INSTALL DESTINATION "${man6}" TYPE FILE FILES ${compressed})
+    file(INSTALL DESTINATION "${docs}" TYPE FILE FILES "${changelog}" "${packaging}/copyright")
+]])
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tilewalker)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The tilewalker authors")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CONTACT
     "tilewalker maintainers <maintainers@users.noreply.c-seed-b0bf965d.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "walk a world of tiles, past lava and wandering enemies")

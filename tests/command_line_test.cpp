@@ -49,11 +49,14 @@ TEST(CommandLine, HelpAndVersionGoToStandardOutput) {
         }
         EXPECT_EQ(o.err, "");
     }
-    Outcome o = start({"--version", "no-such-world"});
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.out.rfind("tilewalker ", 0), 0u);
-    EXPECT_EQ(lines(o.out), 1);
-    EXPECT_EQ(o.err, "");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"-v"}, {"-v", "--version"}}) {
+        Outcome o = start(args);
+        EXPECT_EQ(o.status, 0) << args[0];
+        EXPECT_EQ(o.out.rfind("tilewalker ", 0), 0u) << o.out;
+        EXPECT_EQ(lines(o.out), 1);
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 TEST(CommandLine, WrongCommandLinesGiveOneErrorLineAndStatusTwo) {
@@ -62,8 +65,24 @@ TEST(CommandLine, WrongCommandLinesGiveOneErrorLineAndStatusTwo) {
     fs::create_directories("other/data");
     harness::writeFile("afile", std::string("x"));
     const std::vector<std::string> cases[] = {
-        {"--bogus"},       {"-x"},       {"--help=1"}, {"missing"}, {"plain"}, {"afile"},
-        {"data", "other"}, {"--", "-x"}, {""},
+        {"--bogus"},
+        {"-x"},
+        {"--help=1"},
+        {"missing"},
+        {"plain"},
+        {"afile"},
+        {"data", "other"},
+        {"--", "-x"},
+        {""},
+        // The help and the version come alone, wherever the other argument stands.
+        {"--help", "other"},
+        {"other", "-h"},
+        {"--version", "missing"},
+        {"data", "-v"},
+        {"--help", "--version"},
+        {"-v", "-h"},
+        {"--help", "--", "data"},
+        {"--help", "--", "--help"},
     };
     fs::path here = fs::current_path();
     for (const auto& args : cases) {
@@ -83,6 +102,8 @@ TEST(CommandLine, AWorldIsEnteredByItsFolderOrItsDataFolder) {
     fs::create_directories(root / "worlds/green/data");
     fs::create_directories(root / "worlds/Shouty/DATA");
     fs::create_directories(root / "-dash/data");
+    fs::create_directories(root / "-/data");
+    fs::create_directories(root / "--help/data");
     struct Case {
         std::vector<std::string> args;
         fs::path folder;
@@ -98,6 +119,9 @@ TEST(CommandLine, AWorldIsEnteredByItsFolderOrItsDataFolder) {
         {{"data"}, root},
         {{"."}, root},
         {{"--", "-dash"}, root / "-dash"},
+        {{"-"}, root / "-"},
+        {{"--", "--help"}, root / "--help"},
+        {{"--", "-"}, root / "-"},
     };
     for (const Case& c : cases) {
         fs::current_path(root);

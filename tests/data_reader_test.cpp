@@ -271,7 +271,8 @@ TEST(LineReader, TakesALineInPlaceOnlyWhenItAndItsEndAreReadAhead) {
             seen += seen.empty() ? "" : " ";
             if (read == 't') {
                 std::optional<std::string_view> line = reader.takeLineReadAhead();
-                seen += line ? "<" + std::string(*line) + ">" : "-";
+                // Appended piece by piece: GCC 12 warns falsely of an overlap in "<" + ... + ">".
+                seen.append(line ? "<" : "-").append(line.value_or("")).append(line ? ">" : "");
             } else if (read == 'l') {
                 char line[100];
                 seen += '[' + std::string(line, reader.readLine(line, sizeof line)) + ']';
@@ -427,45 +428,17 @@ TEST(DataPath, AllNamesReachOneFolderWhenSeveralSpellingsExist) {
     EXPECT_EQ(platform::dataPath("Data\\t0.bmp"), "") << "only one folder is ever looked in";
 }
 
-// A fresh process, so that the line is seen whatever other tests printed before.
-TEST(DataPathDeathTest, AMissingDataFolderIsNotedOnceOnStandardError) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    DataFolder data;
-    auto root = data.path().parent_path();
-    std::filesystem::remove_all(data.path());
-    EXPECT_EXIT(
-        {
-            platform::dataPath("data\\map.txt");
-            platform::dataPath("Data\\t0.bmp");
-            platform::TextFile file;
-            bool opened = file.open("data\\enemy.txt");
-            // The child leaves without running destructors: it clears its own folder.
-            std::filesystem::current_path(root.parent_path());
-            std::filesystem::remove_all(root);
-            std::exit(opened ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0),
-        "^tilewalker: no data folder in [^\n]*; start the game from the folder that holds "
-        "data/\n$");
-}
-
-// A reset program has not looked for its data folder yet, so it says again that it is missing.
-TEST(DataPathTest, TheMissingFolderNoteComesBackAfterAReset) {
+// The lookups say nothing of a missing data folder: the game's start-up says it once, with
+// what to do, and a second line here would only repeat it.
+TEST(DataPathTest, AMissingDataFolderIsLeftToStartUpToSay) {
     DataFolder data;
     std::filesystem::remove_all(data.path());
-    auto notesFrom = [] {
-        ::testing::internal::CaptureStderr();
-        platform::dataPath("data\\map.txt");
-        platform::dataPath("data\\enemy.txt");
-        return ::testing::internal::GetCapturedStderr();
-    };
     platform::resetPlatform();
-    std::string first = notesFrom();
-    platform::resetPlatform();
-    std::string afterReset = notesFrom();
-    EXPECT_NE(first.find("no data folder"), std::string::npos) << first;
-    EXPECT_EQ(afterReset, first);
-    EXPECT_EQ(notesFrom(), "") << "once per run";
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(platform::dataPath("data\\map.txt"), "");
+    platform::TextFile file;
+    EXPECT_FALSE(file.open("data\\enemy.txt"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // A name is tried as the game spells it, then in each of its other spellings; one of more

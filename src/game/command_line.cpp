@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
-#include "platform/platform.h"
+#include "world/world_location.h"
 
 namespace fs = std::filesystem;
 
@@ -18,10 +20,11 @@ namespace {
 
 constexpr const char* helpText =
     "Usage: tilewalker [WORLD]\n"
-    "       tilewalker --help | --version\n"
+    "       tilewalker -h | --help | -v | --version\n"
     "\n"
     "Plays the world in WORLD: the folder that holds a data folder, or the data folder\n"
-    "itself. Without WORLD, the world in the working directory's data folder.\n"
+    "itself. Without WORLD, the world in the working directory's data folder. A WORLD\n"
+    "that starts with a dash goes after --, as in tilewalker -- -mine.\n"
     "\n"
     "Keys:\n"
     "  arrow keys       step one cell\n"
@@ -35,64 +38,100 @@ constexpr const char* helpText =
     "  1  no window could be opened\n"
     "  2  a wrong command line, or WORLD is not a folder that holds a world\n";
 
-// Enters `world` when it holds the data folder, or its parent when it is the data folder;
-// otherwise leaves the working directory alone and says why.
+// Enters the folder that holds `world`'s data folder; otherwise leaves the working directory
+// alone and says why.
 bool enterWorld(const std::string& world, std::string& why) {
+    WorldLocation location = locateWorld(world);
+    if (location.dataFolder.empty()) {
+        why = location.why;
+        return false;
+    }
     std::error_code error;
-    fs::path folder = fs::canonical(world, error);
+    fs::current_path(location.dataFolder.parent_path(), error);
     if (error) {
-        why = "no such folder";
+        why = "cannot enter " + location.dataFolder.parent_path().string() + ": " + error.message();
         return false;
     }
-    if (!fs::is_directory(folder, error)) {
-        why = "not a folder";
-        return false;
-    }
-    fs::path previous = fs::current_path(error);
-    fs::current_path(folder, error);
-    if (!error && !platform::dataFolder().empty()) {
-        return true;
-    }
-    fs::current_path(folder.parent_path(), error);
-    if (!error) {
-        std::string found = platform::dataFolder();
-        if (!found.empty() && fs::equivalent(found, folder, error) && !error) {
-            return true;
+    return true;
+}
+
+// What the command line asks for.
+struct CommandLine {
+    const char* world = nullptr;
+    bool help = false;
+    bool version = false;
+};
+
+// The options, each with its long and short name (empty when it has none) and what it sets.
+struct Option {
+    std::string_view longName;
+    std::string_view shortName;
+    void (*take)(CommandLine&);
+};
+
+constexpr Option options[] = {
+    {"--help", "-h", [](CommandLine& line) { line.help = true; }},
+    {"--version", "-v", [](CommandLine& line) { line.version = true; }},
+};
+
+const Option* findOption(std::string_view arg) {
+    for (const Option& option : options) {
+        if (arg == option.longName || (!option.shortName.empty() && arg == option.shortName)) {
+            return &option;
         }
     }
-    fs::current_path(previous, error);
-    why = "no data folder in it, and it is not a data folder";
-    return false;
+    return nullptr;
 }
 
 }  // namespace
 
 int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
-    const char* world = nullptr;
+    CommandLine line;
+    // Every argument but `--`, with the option it is (none for a world), for the lone options.
+    std::vector<std::pair<std::string_view, const Option*>> given;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            out << helpText;
-            return 0;
-        } else if (!optionsEnded && arg == "--version") {
-            out << "tilewalker " TILEWALKER_VERSION "\n";
-            return 0;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            continue;
+        }
+        // A lone "-" is a folder's name, as it is to most programs that take a path.
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            if (line.world) {
+                err << "tilewalker: one world at a time, not " << line.world << " and " << arg
+                    << "\n";
+                return exitBadCommandLine;
+            }
+            line.world = argv[i];
+            given.emplace_back(arg, nullptr);
+            continue;
+        }
+        const Option* option = findOption(arg);
+        if (!option) {
             err << "tilewalker: unknown option " << arg << " (tilewalker --help lists them)\n";
             return exitBadCommandLine;
-        } else if (world) {
-            err << "tilewalker: one world at a time, not " << world << " and " << arg << "\n";
-            return exitBadCommandLine;
-        } else {
-            world = argv[i];
         }
+        option->take(line);
+        given.emplace_back(arg, option);
+    }
+    if (line.help || line.version) {
+        // Nothing on the command line is passed over in silence: the help and the version
+        // come only when asked for alone.
+        const Option* asked = findOption(line.help ? "--help" : "--version");
+        for (const auto& [arg, option] : given) {
+            if (option != asked) {
+                err << "tilewalker: " << asked->longName << " stands alone, not with " << arg
+                    << "\n";
+                return exitBadCommandLine;
+            }
+        }
+        out << (line.help ? helpText : "tilewalker " TILEWALKER_VERSION "\n");
+        return 0;
     }
     std::string why;
-    if (world && !enterWorld(world, why)) {
-        err << "tilewalker: cannot play " << world << ": " << why << "\n";
+    if (line.world && !enterWorld(line.world, why)) {
+        err << "tilewalker: " << why << "\n";
         return exitBadCommandLine;
     }
     return -1;

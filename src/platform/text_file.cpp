@@ -152,20 +152,8 @@ struct FolderView {
 
 std::mutex viewMutex;
 FolderView view;
-std::atomic<bool> missingFolderNoted{false};
 std::atomic<bool> readsCut{false};
 const MemoryFolder* memoryFolder = nullptr;
-
-// A player who started the game from another folder sees an empty world; say why, once.
-void noteMissingDataFolder(const std::string& here) {
-    if (missingFolderNoted.exchange(true)) {
-        return;
-    }
-    std::fprintf(stderr,
-                 "tilewalker: no data folder in %s; start the game from the folder that holds "
-                 "data/\n",
-                 here.c_str());
-}
 
 // A world maker who finds a picture or a map ignored should learn which file and why.
 void noteUnreadable(const std::string& path, const char* why) {
@@ -267,8 +255,7 @@ Lookup lookUp(const std::string& name) {
     std::lock_guard<std::mutex> lock(viewMutex);
     findDataFolder(view);
     if (!view.folder) {
-        noteMissingDataFolder(view.workingFolder);
-        return {};
+        return {};  // the game's start-up says why, once
     }
     auto known = view.answers.find(*file);
     if (known != view.answers.end()) {
@@ -352,7 +339,6 @@ void useMemoryFolder(const MemoryFolder* folder) { memoryFolder = folder; }
 void resetDataFiles() {
     std::lock_guard<std::mutex> lock(viewMutex);
     view = FolderView{};
-    missingFolderNoted = false;
     readsCut = false;
     memoryFolder = nullptr;
 }

@@ -40,6 +40,28 @@ scenario_command_line() {
         [ ! -s "$work/out" ] || fail "$args: something on standard output"
         step "$args: status 2, \"$(cat "$work/stderr")\""
     done
+    # The help and the version only alone: with anything else, a wrong command line.
+    local -a words
+    for args in "--help $work" "-v --help" "$work -h"; do
+        read -r -a words <<<"$args"
+        run_program "$work" "$game" "${words[@]}"
+        [ "$status" -eq 2 ] || fail "$args: exit status $status, not 2"
+        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$args: not one line on standard error"
+        [ ! -s "$work/out" ] || fail "$args: something on standard output"
+        step "$args: status 2, \"$(cat "$work/stderr")\""
+    done
+    # A lone dash names a folder, and so does whatever follows --: the game goes on to its
+    # window (status 1 with no display), with no help and no option refused.
+    write_test_world "$work/-"
+    write_test_world "$work/--help"
+    for args in "-" "-- --help"; do
+        read -r -a words <<<"$args"
+        run_program "$work" "$game" "${words[@]}"
+        [ "$status" -eq 1 ] || fail "$args: exit status $status, not 1: $(cat "$work/stderr")"
+        grep -q "cannot open the window" "$work/stderr" || fail "$args: $(cat "$work/stderr")"
+        [ ! -s "$work/out" ] || fail "$args: something on standard output"
+        step "$args: a world folder, played until the window could not open (status 1)"
+    done
 }
 
 # A world named on the command line, from a working directory that holds no world, both ways:
