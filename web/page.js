@@ -141,6 +141,41 @@
     FS.chdir(world.start);
   }
 
+  // This build's pread takes its offset's low word as signed and drops the high word, so that a
+  // read from 2 GiB on fails; the game reads pictures at the offsets their headers give. The
+  // page hands the program a pread that takes the whole offset.
+  function mendPread(imports, program, memoryOf) {
+    for (const table of Object.values(imports)) {
+      for (const [name, original] of Object.entries(table)) {
+        if (typeof original !== "function" || original.name !== "_fd_pread") continue;
+        table[name] = (fd, vectors, count, low, high, done) => {
+          const FS = program.FS;
+          try {
+            const stream = FS.getStream(fd);
+            if (!stream) return 8; // EBADF
+            const words = new Uint32Array(memoryOf().buffer);
+            const bytes = new Int8Array(memoryOf().buffer);
+            let position = high * 2 ** 32 + (low >>> 0);
+            let total = 0;
+            for (let i = 0; i < count; i++) {
+              const at = words[(vectors >> 2) + 2 * i];
+              const length = words[(vectors >> 2) + 2 * i + 1];
+              const got = FS.read(stream, bytes, at, length, position);
+              total += got;
+              position += got;
+              if (got < length) break;
+            }
+            words[done >> 2] = total;
+            return 0;
+          } catch (error) {
+            if (error instanceof FS.ErrnoError) return error.errno;
+            throw error;
+          }
+        };
+      }
+    }
+  }
+
   // What the game prints names files as they sit in the page's file system; the player knows
   // them from the folder opened.
   const inPlayersTerms = (line) => line.replaceAll("/own/", "");
@@ -161,12 +196,17 @@
     const game = { page, program: null };
     current = game;
     const [module, packed] = await Promise.all([compiled, packedWorld]);
-    game.program = await createTilewalker({
+    const settings = {
       page,
       thisProgram: "tilewalker.js",
       noImageDecoding: true,
       instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(module, imports).then((instance) => receive(instance));
+        let memory = null;
+        mendPread(imports, settings, () => memory);
+        WebAssembly.instantiate(module, imports).then((instance) => {
+          memory = Object.values(instance.exports).find((e) => e instanceof WebAssembly.Memory);
+          receive(instance);
+        });
         return {};
       },
       getPreloadedPackage: () => packed,
@@ -187,7 +227,8 @@
       onAbort(what) {
         if (!page.stopped) say(`The game stopped: ${what}`);
       },
-    });
+    };
+    game.program = await createTilewalker(settings);
     if (page.stopped) {
       game.program._stopListening(); // another world was opened while this one started
     } else {
