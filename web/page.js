@@ -54,7 +54,8 @@
       },
       ended() {
         if (this.stopped) return;
-        noticeText.textContent = "The game has ended (Esc was held). Enter, Space or a click plays again.";
+        noticeText.textContent =
+          "The game has ended (Esc was held). Enter, Space or a click plays again.";
         notice.hidden = false;
         document.body.dataset.state = "ended";
         again.focus();
@@ -64,7 +65,7 @@
 
   // A file of a size past this is not copied in whole but read a piece at a time as the game
   // asks, so that a huge picture or map costs what the game takes from it.
-  const wholeFileLimit = 32 * 1024 * 1024;
+  const wholeFileLimit = 4 * 1024 * 1024;
   const pieceSize = 1024 * 1024;
 
   // The bytes `start` up to `end` of `file`, now. The game reads its files without waiting, and
@@ -339,9 +340,9 @@
       if (data) found.push({ data, dataPath: [...start, data.name], start });
     }
     if (found.length === 1) return found[0];
+    const names = found.map((f) => f.start[1]).sort().join(", ");
     const why = found.length
-      ? `“${root.name}” holds several worlds (${found.map((f) => f.start[1]).sort().join(", ")}): ` +
-        "open one of them."
+      ? `“${root.name}” holds several worlds (${names}): open one of them.`
       : `“${root.name}” holds no world: there is no data folder in it, and it is not one. Open ` +
         "the folder that holds your world's map.txt and pictures, or the folder above it.";
     return { data: null, start: [root.name], why };
@@ -376,14 +377,18 @@
     // The data folder itself, even empty: the game then plays it as it would on the desktop.
     const world = { files, folders: [found.dataPath], start }; // as the game will see it
     if (!files.length) {
-      const where = root.loose ? "The files dropped hold" : `The data folder of “${root.name}” holds`;
+      const where = root.loose
+        ? "The files dropped hold"
+        : `The data folder of “${root.name}” holds`;
       const why = unread.length
         ? `${where} none of the game's files that could be read: ${unread.join("; ")}.`
         : `${where} none of the game's files (map.txt, enemy.txt, enemyloc.txt, the pictures ` +
           "t0.bmp to t9.bmp, guy.bmp and 0.bmp to 10.bmp), so there is nothing to play.";
       return { world, why };
     }
-    const note = unread.length ? `Could not read ${unread.join("; ")}; the game goes on without it.` : "";
+    const note = unread.length
+      ? `Could not read ${unread.join("; ")}; the game goes on without it.`
+      : "";
     return { world, note };
   }
 
@@ -399,7 +404,8 @@
         say(`Opening “${root.name}”…`);
         opened = await readWorld(root);
       } else {
-        opened = { world: { files: [], folders: [], start: "/own" }, why: "That folder holds no files." };
+        const why = "That folder holds no files.";
+        opened = { world: { files: [], folders: [], start: "/own" }, why };
       }
       if (ticket !== opening) return;
       world = { ...opened.world, why: opened.why, note: opened.note };

@@ -1,5 +1,6 @@
 // What the browser tests and benchmarks share: a static server for the built page on
-// 127.0.0.1 that counts what it sends (plain, or the site's gzip twins), and Debian's Chromium, headless, on a fresh profile.
+// 127.0.0.1 that counts what it sends (plain, or the site's gzip twins), and Debian's Chromium,
+// headless, on a fresh profile.
 import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";

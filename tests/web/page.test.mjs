@@ -170,11 +170,11 @@ async function openWorld(page, folder) {
   return pictures(page);
 }
 
-// A folder dropped on the page, as the browser's drag and drop gives it.
+// A folder (or files, given a list) dropped on the page, as the browser's drag and drop gives it.
 async function dropFolder(page, folder) {
   const before = await pictures(page);
   const client = await page.createCDPSession();
-  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  const data = { items: [], files: [folder].flat(), dragOperationsMask: 1 };
   for (const type of ["dragEnter", "dragOver", "drop"]) {
     await client.send("Input.dispatchDragEvent", { type, x: 300, y: 200, data });
   }
@@ -462,11 +462,13 @@ describe("the page in a browser", () => {
     await page.close();
   });
 
-  test("a data folder dropped on the page starts the game on it", async () => {
+  test("a data folder, or its files, dropped on the page starts the game on it", async () => {
     const scene = nativeSteps("start", smallWorld);
     const page = await openPage();
-    const first = await dropFolder(page, path.join(smallWorld, "data"));
-    await playScene(page, scene, first);
+    const data = path.join(smallWorld, "data");
+    await playScene(page, scene, await dropFolder(page, data));
+    const files = fs.readdirSync(data).map((name) => path.join(data, name));
+    await playScene(page, scene, await dropFolder(page, files));
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -480,17 +482,23 @@ describe("the page in a browser", () => {
     await page.close();
   });
 
-  test("a world folder with 3 GiB files in it plays: stray ones are never read, a picture is read where the game reads", async () => {
-    for (const [world, open] of [[strayWorld, openWorld], [nestedWorld, dropFolder]]) {
-      const scene = nativeSteps("start", world === nestedWorld ? path.join(world, "my world") : world);
-      const page = await openPage();
-      const first = await open(page, world);
-      await playScene(page, scene, first);
-      assert.equal(await page.$eval("#message", (m) => m.textContent), "", world);
-      assert.deepEqual(page.errors, []);
-      await page.close();
-    }
-  });
+  // The world's folder opened, and where the native game starts in it.
+  test("a world with 3 GiB files plays: stray ones unread, a picture read where the game reads",
+    async () => {
+      const worlds = [
+        [strayWorld, strayWorld, openWorld],
+        [nestedWorld, path.join(nestedWorld, "my world"), dropFolder],
+      ];
+      for (const [world, started, open] of worlds) {
+        const scene = nativeSteps("start", started);
+        const page = await openPage();
+        const first = await open(page, world);
+        await playScene(page, scene, first);
+        assert.equal(await page.$eval("#message", (m) => m.textContent), "", world);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      }
+    });
 
   // Each folder that holds no world, opened either way: the game starts without a world (the
   // black screen), and the page says why in its own words, to stay until the next world.
@@ -507,7 +515,8 @@ describe("the page in a browser", () => {
     const cases = [
       { world: folder("notes", { "readme.txt": "no world here\n" }),
         says: /^“notes” holds no world: there is no data folder in it, and it is not one\./ },
-      { world: folder("empty data", { "Data/readme.txt": "nothing the game reads\n", "Data/maps/map.txt": "1,1\n" }),
+      { world: folder("empty data",
+          { "Data/readme.txt": "nothing the game reads\n", "Data/maps/map.txt": "1,1\n" }),
         says: /^The data folder of “empty data” holds none of the game's files \(map\.txt, / },
       { world: folder("two", { "one/data/map.txt": "1,1\n0\n", "other/DATA/map.txt": "1,1\n0\n" }),
         says: /^“two” holds several worlds \(one, other\): open one of them\.$/ },
@@ -539,8 +548,9 @@ describe("the page in a browser", () => {
     assert.ok(files.includes("tilewalker.wasm") && files.includes("page.js"), files.join(" "));
     for (const name of files) {
       const bytes = fs.readFileSync(path.join(site, name));
-      assert.ok(zlib.gunzipSync(fs.readFileSync(path.join(site, `${name}.gz`))).equals(bytes), `${name}.gz`);
-      assert.ok(zlib.brotliDecompressSync(fs.readFileSync(path.join(site, `${name}.br`))).equals(bytes), `${name}.br`);
+      const twin = (suffix) => fs.readFileSync(path.join(site, `${name}.${suffix}`));
+      assert.ok(zlib.gunzipSync(twin("gz")).equals(bytes), `${name}.gz`);
+      assert.ok(zlib.brotliDecompressSync(twin("br")).equals(bytes), `${name}.br`);
     }
     assert.ok(server.counter.compressed > 0, "the browser took the gzip twins");
   });
@@ -552,7 +562,7 @@ describe("scripts/web", () => {
       { encoding: "utf8", timeout: 60000 });
     assert.equal(run.status, 2);
     assert.equal(run.stdout, "");
-    assert.equal(run.stderr,
-      `scripts/web: cannot play ${noDataWorld}: no data folder in it, and it is not a data folder\n`);
+    assert.equal(run.stderr, `scripts/web: cannot play ${noDataWorld}: ` +
+      "no data folder in it, and it is not a data folder\n");
   });
 });
