@@ -64,13 +64,17 @@
   }
 
   // A file of a size past this is not copied in whole but read a piece at a time as the game
-  // asks, so that a huge picture or map costs what the game takes from it.
+  // asks, so that a huge picture costs what the game takes from it. Reading in pieces costs far
+  // more than the game's own reads, in time and in memory, so such a file gives at most
+  // `lazyReadLimit` bytes in all: a text that long is no map the game could show, only its
+  // first 32 MiB are played, and the page says so.
   const wholeFileLimit = 4 * 1024 * 1024;
+  const lazyReadLimit = 32 * 1024 * 1024;
   const pieceSize = 1024 * 1024;
 
-  // The bytes `start` up to `end` of `file`, now. The game reads its files without waiting, and
-  // on the page's own thread only a synchronous request can hand it a part of a file.
-  function readPieceNow(file, start, end) {
+  // The bytes `start` up to `end` of `file`, now, into `bytes`. The game reads its files without
+  // waiting, and on the page's own thread only a synchronous request can hand it a part of one.
+  function readPieceNow(file, start, end, bytes) {
     const url = URL.createObjectURL(file.slice(start, end));
     try {
       const request = new XMLHttpRequest();
@@ -81,9 +85,8 @@
       if (request.status !== 200 || text.length !== end - start) {
         throw new Error("the file changed or went away");
       }
-      const bytes = new Uint8Array(text.length);
       for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
-      return bytes;
+      return bytes.subarray(0, text.length);
     } finally {
       URL.revokeObjectURL(url);
     }
@@ -91,22 +94,33 @@
 
   // A file in the game's file system whose bytes stay in the player's file until read; the
   // last piece read is kept, as the game reads pictures and texts in short runs.
-  function writeLazyFile(FS, folder, name, file, failed) {
+  function writeLazyFile(FS, folder, name, file, failed, cut) {
     const node = FS.createFile(folder, name, {}, true, false);
     const size = file.size;
     let piece = null;
     let pieceStart = 0;
+    let room = null; // the one buffer that each piece read fills
+    let given = 0; // bytes handed to the game so far
+    let told = false;
     node.contents = { length: size };
     Object.defineProperty(node, "usedBytes", { get: () => size });
     const ops = { ...node.stream_ops };
     ops.read = (stream, buffer, offset, length, position) => {
       let done = 0;
+      if (given + length > lazyReadLimit) {
+        length = Math.max(0, lazyReadLimit - given);
+        if (length === 0 && !told) {
+          told = true;
+          cut();
+        }
+      }
       while (done < length && position + done < size) {
         const at = position + done;
         if (!piece || at < pieceStart || at >= pieceStart + piece.length) {
           pieceStart = at - (at % pieceSize);
           try {
-            piece = readPieceNow(file, pieceStart, Math.min(size, pieceStart + pieceSize));
+            room ??= new Uint8Array(pieceSize);
+            piece = readPieceNow(file, pieceStart, Math.min(size, pieceStart + pieceSize), room);
           } catch (error) {
             piece = null;
             failed(error);
@@ -118,6 +132,7 @@
         buffer.set(piece.subarray(from, from + count), offset + done);
         done += count;
       }
+      given += done;
       return done;
     };
     node.stream_ops = ops;
@@ -136,7 +151,7 @@
       }
       const name = file.path[file.path.length - 1];
       if (file.bytes) FS.writeFile(`${folder}/${name}`, file.bytes);
-      else writeLazyFile(FS, folder, name, file.file, file.failed);
+      else writeLazyFile(FS, folder, name, file.file, file.failed, file.cut);
     }
     FS.mkdirTree(world.start);
     FS.chdir(world.start);
@@ -368,7 +383,9 @@
           files.push({ path, bytes: new Uint8Array(await file.arrayBuffer()) });
         } else {
           const failed = (error) => say(`Could not read ${shownPath} (${error.message}).`);
-          files.push({ path, file, failed });
+          const cut = () => say(`${shownPath} is ${megabytes(file.size)}: the game was given ` +
+            `its first ${megabytes(lazyReadLimit)} only.`);
+          files.push({ path, file, failed, cut });
         }
       } catch (error) {
         unread.push(`${shownPath} (${error.message})`);
@@ -391,6 +408,8 @@
       : "";
     return { world, note };
   }
+
+  const megabytes = (bytes) => `${Math.round(bytes / 1e6).toLocaleString("en")} MB`;
 
   // Only the last folder opened counts: one still being read when another comes is dropped.
   let opening = 0;

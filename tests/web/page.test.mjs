@@ -482,19 +482,27 @@ describe("the page in a browser", () => {
     await page.close();
   });
 
-  // The world's folder opened, and where the native game starts in it.
+  // The world's folder opened, where the native game starts in it, and what the page says. A
+  // map of 256 MB of nothing but zeros holds no row at all: what the page gives of it, the
+  // game draws as it draws the whole file.
   test("a world with 3 GiB files plays: stray ones unread, a picture read where the game reads",
     async () => {
+      const zeroMap = path.join(scratch, "zero map");
+      fs.cpSync(smallWorld, zeroMap, { recursive: true });
+      fs.rmSync(path.join(zeroMap, "data", "map.txt"));
+      writeSparse(path.join(zeroMap, "data", "MAP.txt"), 256 * 1024 ** 2);
       const worlds = [
-        [strayWorld, strayWorld, openWorld],
-        [nestedWorld, path.join(nestedWorld, "my world"), dropFolder],
+        [strayWorld, strayWorld, openWorld, ""],
+        [nestedWorld, path.join(nestedWorld, "my world"), dropFolder, ""],
+        [zeroMap, zeroMap, openWorld,
+          "zero map/data/MAP.txt is 268 MB: the game was given its first 34 MB only."],
       ];
-      for (const [world, started, open] of worlds) {
+      for (const [world, started, open, says] of worlds) {
         const scene = nativeSteps("start", started);
         const page = await openPage();
         const first = await open(page, world);
         await playScene(page, scene, first);
-        assert.equal(await page.$eval("#message", (m) => m.textContent), "", world);
+        assert.equal(await page.$eval("#message", (m) => m.textContent), says, world);
         assert.deepEqual(page.errors, []);
         await page.close();
       }
