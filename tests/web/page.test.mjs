@@ -4,12 +4,14 @@
 //   SITE=build/web/site FRAMES=build/release/tests/web/web-page-frames node --test
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import zlib from "node:zlib";
+import http from "node:http";
 import { launchBrowser, serve } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -551,7 +553,7 @@ describe("the page in a browser", () => {
     await page.close();
   });
 
-  test("the site carries a gzip and a brotli twin of each file, and was served compressed", () => {
+  test("the site carries a gzip and a brotli twin of each file, and was served compressed", async () => {
     const files = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
     assert.ok(files.includes("tilewalker.wasm") && files.includes("page.js"), files.join(" "));
     for (const name of files) {
@@ -560,7 +562,9 @@ describe("the page in a browser", () => {
       assert.ok(zlib.gunzipSync(twin("gz")).equals(bytes), `${name}.gz`);
       assert.ok(zlib.brotliDecompressSync(twin("br")).equals(bytes), `${name}.br`);
     }
-    assert.ok(server.counter.compressed > 0, "the browser took the gzip twins");
+    const before = server.counter.compressed;
+    await (await openPage()).close();
+    assert.ok(server.counter.compressed > before, "the browser took the gzip twins");
   });
 });
 
@@ -572,5 +576,46 @@ describe("scripts/web", () => {
     assert.equal(run.stdout, "");
     assert.equal(run.stderr, `scripts/web: cannot play ${noDataWorld}: ` +
       "no data folder in it, and it is not a data folder\n");
+  });
+
+  // The server it starts sends the site's twins to a browser that takes them, and plain files
+  // to one that does not; it builds first, which costs little when the site is up to date.
+  test("serves the site compressed", async (t) => {
+    const port = await new Promise((resolve) => {
+      const probe = net.createServer().listen(0, "127.0.0.1", () => {
+        const { port: free } = probe.address();
+        probe.close(() => resolve(free));
+      });
+    });
+    const run = spawn("bash", [path.join(here, "../../scripts/web"), "--port", String(port)],
+      { detached: true, stdio: "ignore", env: { ...process.env, JOBS: process.env.JOBS ?? "6" } });
+    t.after(() => process.kill(-run.pid));
+    const url = `http://127.0.0.1:${port}/tilewalker.wasm`;
+    const get = (encoding) => new Promise((resolve, reject) => {
+      http.get(url, { headers: { "Accept-Encoding": encoding } }, (response) => {
+        const parts = [];
+        response.on("data", (part) => parts.push(part));
+        response.on("end", () => resolve({ coding: response.headers["content-encoding"],
+          type: response.headers["content-type"], body: Buffer.concat(parts) }));
+      }).on("error", reject);
+    });
+    for (let tries = 0; ; tries++) {
+      try {
+        await get("identity");
+        break;
+      } catch (error) {
+        if (tries > 600) throw error;
+        await pause(200);
+      }
+    }
+    const wasm = fs.readFileSync(path.join(site, "tilewalker.wasm"));
+    const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+    for (const [asked, coding] of [["gzip, deflate, br", "br"], ["gzip", "gzip"],
+      ["br;q=0, gzip", "gzip"], ["identity", undefined]]) {
+      const answer = await get(asked);
+      assert.equal(answer.coding, coding, asked);
+      assert.equal(answer.type, "application/wasm");
+      assert.ok(decode[coding](answer.body).equals(wasm), asked);
+    }
   });
 });
