@@ -163,7 +163,9 @@
   function mendPread(imports, program, memoryOf) {
     for (const table of Object.values(imports)) {
       for (const [name, original] of Object.entries(table)) {
+        // Only the glue this was written for: the offset in two words, six arguments.
         if (typeof original !== "function" || original.name !== "_fd_pread") continue;
+        if (original.length !== 6) continue;
         table[name] = (fd, vectors, count, low, high, done) => {
           const FS = program.FS;
           try {
