@@ -36,6 +36,16 @@ endforeach()
 add_custom_target(web-page DEPENDS ${WEB_PAGE_COPIES})
 add_dependencies(tilewalker web-page)
 
+# The whole site, each file beside its gzip (and brotli, where Debian's tool is installed) twin
+# for static hosts that send those; checked and brought up to date at every build.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+find_program(BROTLI_PROGRAM brotli)
+add_custom_target(web-site ALL
+    COMMAND ${CMAKE_COMMAND} -DSITE=${WEB_SITE} -DGZIP=${GZIP_PROGRAM} -DBROTLI=${BROTLI_PROGRAM}
+        -P ${PROJECT_SOURCE_DIR}/cmake/compress_site.cmake
+    VERBATIM)
+add_dependencies(web-site tilewalker)
+
 # drawFrame compiled to WebAssembly, timed under node beside the same source built natively;
 # once as the page has it and once without SIMD.
 add_library(gamecore-nosimd STATIC ${GAME_SOURCES})

@@ -1,5 +1,6 @@
 // What the browser tests and benchmarks share: a static server for the built page on
-// 127.0.0.1 that counts what it sends, and Debian's Chromium, headless, on a fresh profile.
+// 127.0.0.1 that counts what it sends (plain, or the site's gzip twins), and Debian's Chromium,
+// headless, on a fresh profile.
 import http from "node:http";
 import fs from "node:fs";
 import os from "node:os";
@@ -14,9 +15,11 @@ const types = {
   ".data": "application/octet-stream",
 };
 
-// Serves `folder` as a static host would; `sent` counts the bytes of every body it sent.
-export async function serve(folder) {
-  const counter = { sent: 0 };
+// Serves `folder` as a static host would; `sent` counts the bytes of every body it sent. With
+// `precompressed`, a file's .gz twin goes to a browser that takes gzip, as hosts that use the
+// site's twins send them.
+export async function serve(folder, { precompressed = false } = {}) {
+  const counter = { sent: 0, compressed: 0 };
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
     const file = path.join(folder, name === "/" ? "index.html" : name);
@@ -24,13 +27,21 @@ export async function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    const body = fs.readFileSync(file);
-    counter.sent += body.length;
-    response.writeHead(200, {
+    const headers = {
       "Content-Type": types[path.extname(file)] ?? "application/octet-stream",
-      "Content-Length": body.length,
       "Cache-Control": "no-cache",
-    });
+    };
+    let sent = file;
+    const takesGzip = /\bgzip\b/.test(request.headers["accept-encoding"] ?? "");
+    if (precompressed && takesGzip && fs.existsSync(`${file}.gz`)) {
+      sent = `${file}.gz`;
+      headers["Content-Encoding"] = "gzip";
+      headers.Vary = "Accept-Encoding";
+      counter.compressed++;
+    }
+    const body = fs.readFileSync(sent);
+    counter.sent += body.length;
+    response.writeHead(200, { ...headers, "Content-Length": body.length });
     response.end(body);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));

@@ -4,11 +4,14 @@
 //   SITE=build/web/site FRAMES=build/release/tests/web/web-page-frames node --test
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import zlib from "node:zlib";
+import http from "node:http";
 import { launchBrowser, serve } from "./browser.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -28,6 +31,9 @@ let scratch;
 let smallWorld; // holds data/
 let noDataWorld; // holds no data folder
 let badWorld; // holds a data folder of broken files
+let strayWorld; // holds data/ and stray files of 3 GiB beside and in it
+let nestedWorld; // a folder that holds the world's folder, its DATA/ with a picture of 3 GiB
+const gib3 = 3 * 1024 ** 3;
 
 // Broken every way a loader must survive: stray bytes, a text that ends early, pictures cut
 // short, huge or empty, and a kind file of nonsense.
@@ -52,6 +58,39 @@ function writeBadWorld(folder) {
   fs.writeFileSync(path.join(data, "t9.bmp"), fs.readFileSync(path.join(smallWorld, "data", "t9.bmp")));
 }
 
+// A sparse file of `size` bytes: it costs no disk, but reading it whole costs its size.
+function writeSparse(file, size) {
+  fs.closeSync(fs.openSync(file, "w"));
+  fs.truncateSync(file, size);
+}
+
+// The small world's data folder copied under other spellings, a picture moved to the end of a
+// 3 GiB file (its pixels start where the header says: the game reads only those), and 3 GiB
+// files beside it that the game never opens.
+function writeNestedWorld(folder) {
+  const inner = path.join(folder, "my world");
+  const data = path.join(inner, "DATA");
+  fs.mkdirSync(data, { recursive: true });
+  const names = { "map.txt": "Map.TXT", "t0.bmp": "T0.bmp", "guy.bmp": "GUY.BMP" };
+  for (const name of fs.readdirSync(path.join(smallWorld, "data"))) {
+    fs.copyFileSync(path.join(smallWorld, "data", name), path.join(data, names[name] ?? name));
+  }
+  const ground = fs.readFileSync(path.join(data, "T0.bmp"));
+  const pixelsAt = ground.readUInt32LE(10);
+  const pixels = ground.subarray(pixelsAt);
+  const header = Buffer.from(ground.subarray(0, pixelsAt));
+  const farAt = gib3 - pixels.length;
+  header.writeUInt32LE(farAt, 10);
+  header.writeUInt32LE(gib3, 2);
+  writeSparse(path.join(data, "T0.bmp"), gib3);
+  const out = fs.openSync(path.join(data, "T0.bmp"), "r+");
+  fs.writeSync(out, header, 0, header.length, 0);
+  fs.writeSync(out, pixels, 0, pixels.length, farAt);
+  fs.closeSync(out);
+  writeSparse(path.join(data, "backup.tar"), gib3);
+  writeSparse(path.join(inner, "notes.iso"), gib3);
+}
+
 before(async () => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), "page-test-"));
   smallWorld = path.join(scratch, "small");
@@ -62,7 +101,13 @@ before(async () => {
   fs.writeFileSync(path.join(noDataWorld, "readme.txt"), "no data folder here\n");
   badWorld = path.join(scratch, "bad");
   writeBadWorld(badWorld);
-  server = await serve(site);
+  strayWorld = path.join(scratch, "stray");
+  fs.cpSync(smallWorld, strayWorld, { recursive: true });
+  writeSparse(path.join(strayWorld, "disk.img"), gib3);
+  writeSparse(path.join(strayWorld, "data", "old-map.bak"), gib3);
+  nestedWorld = path.join(scratch, "unpacked");
+  writeNestedWorld(nestedWorld);
+  server = await serve(site, { precompressed: true });
   browser = await launchBrowser();
 });
 
@@ -127,11 +172,11 @@ async function openWorld(page, folder) {
   return pictures(page);
 }
 
-// A folder dropped on the page, as the browser's drag and drop gives it.
+// A folder (or files, given a list) dropped on the page, as the browser's drag and drop gives it.
 async function dropFolder(page, folder) {
   const before = await pictures(page);
   const client = await page.createCDPSession();
-  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  const data = { items: [], files: [folder].flat(), dragOperationsMask: 1 };
   for (const type of ["dragEnter", "dragOver", "drop"]) {
     await client.send("Input.dispatchDragEvent", { type, x: 300, y: 200, data });
   }
@@ -291,10 +336,18 @@ async function playScene(page, scene, first) {
   const state = { held: new Set() };
   for (let i = 0; i < script.length; i++) {
     const line = script[i];
-    if (line === "again") {
+    if (line.startsWith("again")) {
       assert.ok(steps[i].ended, "a game to start again");
       for (const key of state.held) await page.keyboard.up(key);
-      await page.click("#again");
+      // "again KEY": the key plays again wherever the keyboard is, here after a click on
+      // the picture took it from the button; plain "again" clicks the button.
+      const key = line.split(" ")[1];
+      if (key) {
+        await page.click("#screen");
+        await page.keyboard.press(key);
+      } else {
+        await page.click("#again");
+      }
       shown = await waitForPictures(page, shown + 1);
       await expectCanvas(page, steps[0].page, `step ${i + 1} (${line})`);
       assert.equal(await page.evaluate(() => document.body.dataset.state), "playing");
@@ -318,8 +371,8 @@ async function playScene(page, scene, first) {
 }
 
 describe("the page in a browser", () => {
-  test("plays the shipped world: title, and a picture at whole steps with sharp edges", async () => {
-    const page = await openPage({ viewport: { width: 1400, height: 1100 } });
+  test("plays the shipped world: title, the keys beside a picture at whole steps with sharp edges", async () => {
+    const page = await openPage({ viewport: { width: 1600, height: 1100 } });
     assert.equal(await page.title(), "tilewalker");
     const style = await page.$eval("#screen", (c) => {
       const r = c.getBoundingClientRect();
@@ -327,6 +380,17 @@ describe("the page in a browser", () => {
     });
     assert.deepEqual({ width: style.width, height: style.height }, { width: 1280, height: 960 });
     assert.equal(style.rendering, "pixelated");
+    const keys = await page.$eval("#keys", (k) => {
+      const box = k.getBoundingClientRect();
+      const picture = document.getElementById("screen").getBoundingClientRect();
+      return { beside: box.left >= picture.right && box.top < picture.bottom, shown: box.width > 0,
+        text: k.innerText.replace(/\s+/g, " ") };
+    });
+    assert.ok(keys.shown && keys.beside, "the keys stand beside the picture");
+    for (const says of [/← ↑ → ↓ step: one tap, one step/, /Space jump/, /Esc, held quit the game/,
+      /Click Okay back to the start after a death/, /Holding Esc ends the game/]) {
+      assert.match(keys.text, says);
+    }
     // Arrows, Space and the paging keys stay with the game; a letter goes on to the browser.
     await page.evaluate(() => {
       window.keptKeys = {};
@@ -345,7 +409,7 @@ describe("the page in a browser", () => {
 
   test("keys, mouse and Esc give the native harness's pictures, step for step", async () => {
     const scene = nativeSteps("play", smallWorld);
-    const page = await openPage({ viewport: { width: 1400, height: 1100 } });
+    const page = await openPage({ viewport: { width: 1600, height: 1100 } });
     const first = await openWorld(page, smallWorld);
     await playScene(page, scene, first);
     assert.deepEqual(page.errors, []);
@@ -400,11 +464,13 @@ describe("the page in a browser", () => {
     await page.close();
   });
 
-  test("a data folder dropped on the page starts the game on it", async () => {
+  test("a data folder, or its files, dropped on the page starts the game on it", async () => {
     const scene = nativeSteps("start", smallWorld);
     const page = await openPage();
-    const first = await dropFolder(page, path.join(smallWorld, "data"));
-    await playScene(page, scene, first);
+    const data = path.join(smallWorld, "data");
+    await playScene(page, scene, await dropFolder(page, data));
+    const files = fs.readdirSync(data).map((name) => path.join(data, name));
+    await playScene(page, scene, await dropFolder(page, files));
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -418,16 +484,138 @@ describe("the page in a browser", () => {
     await page.close();
   });
 
-  test("a world without a data folder: the black screen and the desktop's line", async () => {
-    const scene = nativeSteps("start", noDataWorld);
+  // The world's folder opened, where the native game starts in it, and what the page says. A
+  // map of 256 MB of nothing but zeros holds no row at all: what the page gives of it, the
+  // game draws as it draws the whole file.
+  test("a world with 3 GiB files plays: stray ones unread, a picture read where the game reads",
+    async () => {
+      const zeroMap = path.join(scratch, "zero map");
+      fs.cpSync(smallWorld, zeroMap, { recursive: true });
+      fs.rmSync(path.join(zeroMap, "data", "map.txt"));
+      writeSparse(path.join(zeroMap, "data", "MAP.txt"), 256 * 1024 ** 2);
+      const worlds = [
+        [strayWorld, strayWorld, openWorld, ""],
+        [nestedWorld, path.join(nestedWorld, "my world"), dropFolder, ""],
+        [zeroMap, zeroMap, openWorld,
+          "zero map/data/MAP.txt is 268 MB: the game was given its first 34 MB only."],
+      ];
+      for (const [world, started, open, says] of worlds) {
+        const scene = nativeSteps("start", started);
+        const page = await openPage();
+        const first = await open(page, world);
+        await playScene(page, scene, first);
+        assert.equal(await page.$eval("#message", (m) => m.textContent), says, world);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+      }
+    });
+
+  // Each folder that holds no world, opened either way: the game starts without a world (the
+  // black screen), and the page says why in its own words, to stay until the next world.
+  test("a folder that cannot be played: the black screen, and the page says why", async () => {
+    const folder = (name, files = {}) => {
+      const root = path.join(scratch, "unplayable", name);
+      fs.mkdirSync(root, { recursive: true });
+      for (const [file, text] of Object.entries(files)) {
+        fs.mkdirSync(path.dirname(path.join(root, file)), { recursive: true });
+        fs.writeFileSync(path.join(root, file), text);
+      }
+      return root;
+    };
+    const cases = [
+      { world: folder("notes", { "readme.txt": "no world here\n" }),
+        says: /^“notes” holds no world: there is no data folder in it, and it is not one\./ },
+      { world: folder("empty data",
+          { "Data/readme.txt": "nothing the game reads\n", "Data/maps/map.txt": "1,1\n" }),
+        says: /^The data folder of “empty data” holds none of the game's files \(map\.txt, / },
+      { world: folder("two", { "one/data/map.txt": "1,1\n0\n", "other/DATA/map.txt": "1,1\n0\n" }),
+        says: /^“two” holds several worlds \(one, other\): open one of them\.$/ },
+    ];
     const page = await openPage();
-    const first = await openWorld(page, noDataWorld);
-    await playScene(page, scene, first);
-    const line = await page.$eval("#message", (m) => m.textContent);
-    const expected = scene.stderr.replace(noDataWorld, "/own/nodata");
-    assert.match(expected, /no data folder/);
-    assert.equal(line, expected);
+    for (const { world, says } of cases) {
+      const scene = nativeSteps("start", world);
+      for (const open of [openWorld, dropFolder]) {
+        const first = await open(page, world);
+        await playScene(page, scene, first);
+        await pause(1000); // long enough for a person to read it, and for the game to speak
+        const line = await page.$eval("#message", (m) => m.textContent);
+        assert.match(line, says, `${path.basename(world)} by ${open.name}`);
+        assert.doesNotMatch(line, /\/own|start the game from/);
+      }
+    }
+    // The chooser gives nothing for a folder without files.
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click("#open")]);
+    await chooser.accept([folder("nothing")]);
+    await page.waitForFunction(() => document.getElementById("message").textContent !== "",
+      { timeout: stepTimeout });
+    assert.equal(await page.$eval("#message", (m) => m.textContent), "That folder holds no files.");
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+
+  test("the site carries a gzip and a brotli twin of each file, and was served compressed", async () => {
+    const files = fs.readdirSync(site).filter((name) => !/\.(gz|br)$/.test(name));
+    assert.ok(files.includes("tilewalker.wasm") && files.includes("page.js"), files.join(" "));
+    for (const name of files) {
+      const bytes = fs.readFileSync(path.join(site, name));
+      const twin = (suffix) => fs.readFileSync(path.join(site, `${name}.${suffix}`));
+      assert.ok(zlib.gunzipSync(twin("gz")).equals(bytes), `${name}.gz`);
+      assert.ok(zlib.brotliDecompressSync(twin("br")).equals(bytes), `${name}.br`);
+    }
+    const before = server.counter.compressed;
+    await (await openPage()).close();
+    assert.ok(server.counter.compressed > before, "the browser took the gzip twins");
+  });
+});
+
+describe("scripts/web", () => {
+  test("a world with no data folder: one line, and nothing built", () => {
+    const run = spawnSync("bash", [path.join(here, "../../scripts/web"), "--world", noDataWorld],
+      { encoding: "utf8", timeout: 60000 });
+    assert.equal(run.status, 2);
+    assert.equal(run.stdout, "");
+    assert.equal(run.stderr, `scripts/web: cannot play ${noDataWorld}: ` +
+      "no data folder in it, and it is not a data folder\n");
+  });
+
+  // The server it starts sends the site's twins to a browser that takes them, and plain files
+  // to one that does not; it builds first, which costs little when the site is up to date.
+  test("serves the site compressed", async (t) => {
+    const port = await new Promise((resolve) => {
+      const probe = net.createServer().listen(0, "127.0.0.1", () => {
+        const { port: free } = probe.address();
+        probe.close(() => resolve(free));
+      });
+    });
+    const run = spawn("bash", [path.join(here, "../../scripts/web"), "--port", String(port)],
+      { detached: true, stdio: "ignore", env: { ...process.env, JOBS: process.env.JOBS ?? "6" } });
+    t.after(() => process.kill(-run.pid));
+    const url = `http://127.0.0.1:${port}/tilewalker.wasm`;
+    const get = (encoding) => new Promise((resolve, reject) => {
+      http.get(url, { headers: { "Accept-Encoding": encoding } }, (response) => {
+        const parts = [];
+        response.on("data", (part) => parts.push(part));
+        response.on("end", () => resolve({ coding: response.headers["content-encoding"],
+          type: response.headers["content-type"], body: Buffer.concat(parts) }));
+      }).on("error", reject);
+    });
+    for (let tries = 0; ; tries++) {
+      try {
+        await get("identity");
+        break;
+      } catch (error) {
+        if (tries > 600) throw error;
+        await pause(200);
+      }
+    }
+    const wasm = fs.readFileSync(path.join(site, "tilewalker.wasm"));
+    const decode = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync, undefined: (b) => b };
+    for (const [asked, coding] of [["gzip, deflate, br", "br"], ["gzip", "gzip"],
+      ["br;q=0, gzip", "gzip"], ["identity", undefined]]) {
+      const answer = await get(asked);
+      assert.equal(answer.coding, coding, asked);
+      assert.equal(answer.type, "application/wasm");
+      assert.ok(decode[coding](answer.body).equals(wasm), asked);
+    }
   });
 });
