@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "map_terms.h"
+#include "world/view.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -79,11 +80,11 @@ bool checkMapShape(const MapInfo& map, std::string& error) {
         error = "the map is " + map.orientation +
                 "; a world is orthogonal: set Orientation to "
                 "Orthogonal in Map > Map Properties";
-    } else if (map.tileWidth != 32 || map.tileHeight != 32) {
+    } else if (map.tileWidth != cellPixels || map.tileHeight != cellPixels) {
+        std::string cell = std::to_string(cellPixels);
         error = "the map's tiles are " + std::to_string(map.tileWidth) + " x " +
-                std::to_string(map.tileHeight) +
-                "; a world's cells are 32 x 32: set Tile Width "
-                "and Tile Height to 32 in Map > Map Properties";
+                std::to_string(map.tileHeight) + "; a world's cells are " + cell + " x " + cell +
+                ": set Tile Width and Tile Height to " + cell + " in Map > Map Properties";
     } else if (map.width > mapSize || map.height > mapSize) {
         error = "the map is " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                 " cells; a world has at most 1000 columns and 1000 rows: shrink it with Map > "
@@ -176,8 +177,8 @@ bool cellOf(const MapInfo& map, const ObjectInfo& object, int32_t& x, int32_t& y
             return false;
         }
     }
-    double column = std::floor(object.x / 32);
-    double row = bottom ? std::ceil(object.y / 32) - 1 : std::floor(object.y / 32);
+    double column = std::floor(object.x / cellPixels);
+    double row = bottom ? std::ceil(object.y / cellPixels) - 1 : std::floor(object.y / cellPixels);
     if (!(std::fabs(column) <= INT32_MAX && std::fabs(row) <= INT32_MAX)) {
         error = objectName(object) + " lies too far out for a world: move it nearer the map";
         return false;

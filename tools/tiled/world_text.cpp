@@ -6,10 +6,11 @@
 #include <iterator>
 #include <sstream>
 
-#include "display/frame.h"
 #include "platform/testing.h"
+#include "world/cell_pictures.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
+#include "world/view.h"
 #include "world/world.h"
 #include "world_folder.h"
 
@@ -20,9 +21,9 @@ namespace {
 PicturePixels pixelsOf(Image image) {
     const platform::Pixel* pixels = platform::imagePixels(image);
     if (!pixels) {
-        return PicturePixels(32 * 32, platform::keyColour);
+        return PicturePixels(cellPixels * cellPixels, platform::keyColour);
     }
-    return PicturePixels(pixels, pixels + 32 * 32);
+    return PicturePixels(pixels, pixels + cellPixels * cellPixels);
 }
 
 WorldText worldFromState(size_t kinds) {
@@ -65,12 +66,12 @@ bool codeCanBeStored(unsigned code) {
 std::vector<std::string> pictureNames(size_t kinds) {
     std::vector<std::string> names;
     for (size_t k = 0; k < kinds; ++k) {
-        names.push_back(std::to_string(k).append(".bmp"));
+        names.push_back(kindPictureName(int(k)));
     }
-    for (int n = 0; n < 10; ++n) {
-        names.push_back(std::string("t").append(std::to_string(n)).append(".bmp"));
+    for (int n = 0; n < tilePictures; ++n) {
+        names.push_back(tilePictureName(n));
     }
-    names.push_back("guy.bmp");
+    names.push_back(playerPictureName);
     return names;
 }
 
@@ -114,13 +115,13 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
         const std::string& row = loaded.text.rows[y];
         std::string ground(row.size(), '\0');
         for (size_t x = 0; x < row.size(); ++x) {
-            if (row[x] == '5' || row[x] == 'r') {
+            if (isOverlay(tileCode(row[x]))) {
                 ground[x] = char('0' + groundDigitFor(int32_t(x), int32_t(y)));
             }
         }
         loaded.groundRows.push_back(std::move(ground));
     }
-    for (int n = 0; n < 10; ++n) {
+    for (int n = 0; n < tilePictures; ++n) {
         loaded.tilePixels[n] = pixelsOf(tileImages[n]);
     }
     loaded.playerPixels = pixelsOf(playerImage);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "world/cell_pictures.h"
 
 struct EnemyRecord {
     int32_t x = 0;
@@ -47,7 +48,7 @@ using PicturePixels = std::vector<platform::Pixel>;  // 32 x 32, as the game dec
 struct LoadedWorld {
     WorldText text;
     std::vector<PictureFile> pictures;  // only those the game reads and that are there
-    std::array<PicturePixels, 10> tilePixels;
+    std::array<PicturePixels, tilePictures> tilePixels;
     PicturePixels playerPixels;
     std::vector<PicturePixels> kindPixels;  // one for each kind record
     // Shaped as text.rows: for each overlay cell the digit of the ground it is drawn on, as
