@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
             return exitDone;
         }
         if (arg == "--version") {
-            std::puts("tilewalker-tiled 1.0");
+            std::puts("tilewalker-tiled " TILEWALKER_VERSION);
             return exitDone;
         }
         if (arg.size() > 1 && arg[0] == '-') {
