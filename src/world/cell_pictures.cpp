@@ -1,24 +1,7 @@
-// The pictures of a map cell: its code's tile, and the ground an overlay stands on.
+// The ground an overlay stands on, found from its neighbours.
 #include "world/cell_pictures.h"
 
 #include <array>
-
-bool isOverlay(const TileCode& code) {
-    return !code.empty() && (code.text[0] == '5' || code.text[0] == 'r');
-}
-
-int tileSlotFor(const TileCode& code) {
-    char c = code.text[0];
-    if (c >= '0' && c < '0' + tilePictures) {
-        return c - '0';
-    }
-    return c == 'r' ? overlaySlot : -1;
-}
-
-Image tileImageFor(const TileCode& code) {
-    int slot = tileSlotFor(code);
-    return slot < 0 ? Image{} : tileImages[size_t(slot)];
-}
 
 // Neighbours off the map hold no code, so they count for nothing.
 int groundDigitFor(int32_t x, int32_t y) {
