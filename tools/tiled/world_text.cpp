@@ -2,12 +2,22 @@
 // plainest form those loaders read.
 #include "world_text.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "display/frame.h"
+#include "platform/bmp.h"
 #include "platform/testing.h"
+#include "regular_file.h"
+#include "replacement.h"
+#include "tile_pictures.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
 #include "world/world.h"
@@ -56,7 +66,67 @@ WorldText worldFromState(size_t kinds) {
     return world;
 }
 
+// A picture file read a window at a time by the game's decoder, never whole.
+class PictureWindow final : public platform::BmpSource {
+public:
+    explicit PictureWindow(int fd) : fd_(fd) {}
+    size_t read(uint64_t offset, unsigned char* into, size_t count) override {
+        size_t got = 0;
+        while (got < count) {
+            ssize_t part = ::pread(fd_, into + got, count - got, off_t(offset + got));
+            if (part > 0) {
+                got += size_t(part);
+            } else if (part == 0 || errno != EINTR) {
+                break;
+            }
+        }
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
 }  // namespace
+
+std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& why) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return std::nullopt;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        why = "it is not a file";
+        return std::nullopt;
+    }
+    if (uint64_t(info.st_size) <= pictureFileLimit) {
+        ::close(fd);
+        std::optional<std::string> bytes = readRegularFile(file, pictureFileLimit, why);
+        const char* rejection =
+            bytes ? platform::bmpRejection(reinterpret_cast<const unsigned char*>(bytes->data()),
+                                           bytes->size())
+                  : nullptr;
+        if (rejection) {
+            why = std::string("the game does not read it: ") + rejection;
+            return std::nullopt;
+        }
+        return bytes;
+    }
+    Atlas shown;
+    shown.columns = 1;
+    shown.rows = 1;
+    shown.pixels.assign(32 * 32, platform::keyColour);
+    PictureWindow window(fd);
+    bool accepted = platform::decodeBmp(window, uint64_t(info.st_size), shown.pixels.data(), 32, 32);
+    ::close(fd);
+    if (!accepted) {
+        why = "the game does not read it: it is not a BMP file it takes";
+        return std::nullopt;
+    }
+    return bmpFile(shown);
+}
 
 bool codeCanBeStored(unsigned code) {
     return code >= 1 && code <= 255 && code != '\n' && code != '\r' && code != 26;
@@ -132,7 +202,8 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
         if (path.empty()) {
             continue;
         }
-        if (std::optional<std::string> bytes = readWholeFile(path)) {
+        std::string why;
+        if (std::optional<std::string> bytes = pictureFileBytes(path, why)) {
             loaded.pictures.push_back({name, *bytes});
         }
     }
@@ -140,8 +211,7 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
     return loaded;
 }
 
-bool writeDataFolder(const WorldText& world, const std::vector<PictureFile>& pictures,
-                     const fs::path& folder, std::string& error) {
+std::vector<PictureFile> dataFiles(const WorldText& world, const std::vector<PictureFile>& pictures) {
     std::string map = std::to_string(world.spawnX) + "," + std::to_string(world.spawnY) + "\n";
     for (const std::string& row : world.rows) {
         map += row;
@@ -159,14 +229,18 @@ bool writeDataFolder(const WorldText& world, const std::vector<PictureFile>& pic
             kinds += std::to_string(kind.stats[i]) + (i + 1 < kind.stats.size() ? "," : "\n");
         }
     }
-    bool written = writeWholeFile(folder / "map.txt", map) &&
-                   writeWholeFile(folder / "enemyloc.txt", positions) &&
-                   writeWholeFile(folder / "enemy.txt", kinds);
-    for (const PictureFile& picture : pictures) {
-        written = written && writeWholeFile(folder / picture.name, picture.bytes);
+    std::vector<PictureFile> files = {{"map.txt", map}, {"enemyloc.txt", positions},
+                                      {"enemy.txt", kinds}};
+    files.insert(files.end(), pictures.begin(), pictures.end());
+    return files;
+}
+
+bool writeDataFolder(const WorldText& world, const std::vector<PictureFile>& pictures,
+                     const fs::path& folder, std::string& error) {
+    for (const PictureFile& file : dataFiles(world, pictures)) {
+        if (!writeNewFile(folder / file.name, file.bytes, error)) {
+            return false;
+        }
     }
-    if (!written) {
-        error = "cannot write the files of " + folder.string();
-    }
-    return written;
+    return true;
 }
