@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "world/world_location.h"
 
 namespace fs = std::filesystem;
 
@@ -35,34 +35,21 @@ constexpr const char* helpText =
     "  1  no window could be opened\n"
     "  2  a wrong command line, or WORLD is not a folder that holds a world\n";
 
-// Enters `world` when it holds the data folder, or its parent when it is the data folder;
-// otherwise leaves the working directory alone and says why.
+// Enters the folder that holds `world`'s data folder; otherwise leaves the working directory
+// alone and says why.
 bool enterWorld(const std::string& world, std::string& why) {
+    WorldLocation location = locateWorld(world);
+    if (location.dataFolder.empty()) {
+        why = location.why;
+        return false;
+    }
     std::error_code error;
-    fs::path folder = fs::canonical(world, error);
+    fs::current_path(location.dataFolder.parent_path(), error);
     if (error) {
-        why = "no such folder";
+        why = "cannot enter " + location.dataFolder.parent_path().string() + ": " + error.message();
         return false;
     }
-    if (!fs::is_directory(folder, error)) {
-        why = "not a folder";
-        return false;
-    }
-    fs::path previous = fs::current_path(error);
-    fs::current_path(folder, error);
-    if (!error && !platform::dataFolder().empty()) {
-        return true;
-    }
-    fs::current_path(folder.parent_path(), error);
-    if (!error) {
-        std::string found = platform::dataFolder();
-        if (!found.empty() && fs::equivalent(found, folder, error) && !error) {
-            return true;
-        }
-    }
-    fs::current_path(previous, error);
-    why = "no data folder in it, and it is not a data folder";
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -92,7 +79,7 @@ int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, s
     }
     std::string why;
     if (world && !enterWorld(world, why)) {
-        err << "tilewalker: cannot play " << world << ": " << why << "\n";
+        err << "tilewalker: " << why << "\n";
         return exitBadCommandLine;
     }
     return -1;
