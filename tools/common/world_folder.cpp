@@ -68,8 +68,8 @@ void removeStaleScratchFolders(const std::string& tool) {
     for (fs::directory_iterator entry(parent, error), end; !error && entry != end;
          entry.increment(error)) {
         pid_t owner = ownerOf(entry->path().filename().string(), tool);
-        if (owner != 0 && owner != ::getpid() && processGone(owner) &&
-            entry->is_directory(error) && !entry->is_symlink(error)) {
+        if (owner != 0 && owner != ::getpid() && processGone(owner) && entry->is_directory(error) &&
+            !entry->is_symlink(error)) {
             removeScratch(entry->path());
         }
     }

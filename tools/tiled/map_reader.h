@@ -55,8 +55,9 @@ struct MapInfo {
     bool infinite = false;
     Properties properties;
     std::vector<TilesetInfo> tilesets;
-    std::vector<TileLayerInfo> tileLayers;  // group layers flattened, in file order
-    std::vector<ObjectInfo> objects;        // every object layer, in file order
+    std::vector<TileLayerInfo> tileLayers;         // group layers flattened, in file order
+    std::vector<ObjectInfo> objects;               // every object layer, in file order
+    std::vector<std::filesystem::path> filesRead;  // the map's own file, then its tilesets'
 };
 
 // Reads a .tmx or a .json map (told apart by their first character), with external tilesets

@@ -29,7 +29,7 @@ bool stepGoesOn(const std::string& step) {
     return true;
 }
 
-bool exists(const fs::path& path) {
+bool isThere(const fs::path& path) {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0;
 }
@@ -91,10 +91,10 @@ fs::path scratchName(const fs::path& target, const char* role) {
     static int counter = 0;
     fs::path folder = target.parent_path();
     for (;;) {
-        fs::path candidate = folder / (scratchPrefix + std::to_string(::getpid()) + "-" +
-                                       std::to_string(counter++) + "-" + role + "-" +
-                                       target.filename().string());
-        if (!exists(candidate)) {
+        fs::path candidate =
+            folder / (scratchPrefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
+                      "-" + role + "-" + target.filename().string());
+        if (!isThere(candidate)) {
             return candidate;
         }
     }
@@ -120,12 +120,12 @@ void cleanStaleScratch(const fs::path& folder) {
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         ScratchName parts;
-        if (!parseScratch(entry->path().filename().string(), parts) ||
-            parts.owner == ::getpid() || ::kill(parts.owner, 0) == 0 || errno != ESRCH) {
+        if (!parseScratch(entry->path().filename().string(), parts) || parts.owner == ::getpid() ||
+            ::kill(parts.owner, 0) == 0 || errno != ESRCH) {
             continue;
         }
         fs::path target = folder / parts.target;
-        if (parts.role == "old" && !exists(target)) {
+        if (parts.role == "old" && !isThere(target)) {
             ::rename(entry->path().c_str(), target.c_str());
         } else {
             removeScratch(entry->path());
@@ -174,7 +174,7 @@ bool makeNewFolder(const fs::path& path, std::string& error) {
 bool putInPlace(const fs::path& built, const fs::path& target, std::string& error) {
     syncFolder(built);
     std::string name = target.filename().string();
-    if (!exists(target)) {
+    if (!isThere(target)) {
         if (!stepGoesOn("rename " + name) || ::rename(built.c_str(), target.c_str()) != 0) {
             error = failed("put in place", target);
             removeScratch(built);

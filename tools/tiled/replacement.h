@@ -24,8 +24,7 @@ std::filesystem::path scratchBeside(const std::filesystem::path& target);
 void cleanStaleScratch(const std::filesystem::path& folder);
 
 // Writes a new file (never an existing one, never through a link) and flushes it to the disk.
-bool writeNewFile(const std::filesystem::path& path, const std::string& bytes,
-                  std::string& error);
+bool writeNewFile(const std::filesystem::path& path, const std::string& bytes, std::string& error);
 // Makes the new folder `path`, to build a replacement in.
 bool makeNewFolder(const std::filesystem::path& path, std::string& error);
 

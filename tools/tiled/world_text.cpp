@@ -2,15 +2,15 @@
 // plainest form those loaders read.
 #include "world_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "display/frame.h"
 #include "platform/bmp.h"
@@ -119,7 +119,8 @@ std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& w
     shown.rows = 1;
     shown.pixels.assign(32 * 32, platform::keyColour);
     PictureWindow window(fd);
-    bool accepted = platform::decodeBmp(window, uint64_t(info.st_size), shown.pixels.data(), 32, 32);
+    bool accepted =
+        platform::decodeBmp(window, uint64_t(info.st_size), shown.pixels.data(), 32, 32);
     ::close(fd);
     if (!accepted) {
         why = "the game does not read it: it is not a BMP file it takes";
@@ -211,7 +212,8 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
     return loaded;
 }
 
-std::vector<PictureFile> dataFiles(const WorldText& world, const std::vector<PictureFile>& pictures) {
+std::vector<PictureFile> dataFiles(const WorldText& world,
+                                   const std::vector<PictureFile>& pictures) {
     std::string map = std::to_string(world.spawnX) + "," + std::to_string(world.spawnY) + "\n";
     for (const std::string& row : world.rows) {
         map += row;
@@ -229,8 +231,8 @@ std::vector<PictureFile> dataFiles(const WorldText& world, const std::vector<Pic
             kinds += std::to_string(kind.stats[i]) + (i + 1 < kind.stats.size() ? "," : "\n");
         }
     }
-    std::vector<PictureFile> files = {{"map.txt", map}, {"enemyloc.txt", positions},
-                                      {"enemy.txt", kinds}};
+    std::vector<PictureFile> files = {
+        {"map.txt", map}, {"enemyloc.txt", positions}, {"enemy.txt", kinds}};
     files.insert(files.end(), pictures.begin(), pictures.end());
     return files;
 }

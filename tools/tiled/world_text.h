@@ -67,7 +67,8 @@ std::vector<std::string> pictureNames(size_t kinds);
 std::optional<LoadedWorld> loadDataFolder(const std::filesystem::path& folder, std::string& error);
 
 // The files of a data folder: map.txt, enemyloc.txt, enemy.txt and the pictures.
-std::vector<PictureFile> dataFiles(const WorldText& world, const std::vector<PictureFile>& pictures);
+std::vector<PictureFile> dataFiles(const WorldText& world,
+                                   const std::vector<PictureFile>& pictures);
 
 // Writes map.txt, enemyloc.txt, enemy.txt and the pictures into an existing empty folder.
 bool writeDataFolder(const WorldText& world, const std::vector<PictureFile>& pictures,
