@@ -208,6 +208,9 @@ bool picturesFolderReplaceable(const fs::path& pictures, std::string& error) {
     for (fs::directory_iterator entry(pictures, failure), end; !failure && entry != end;
          entry.increment(failure)) {
         std::string name = entry->path().filename().string();
+        if (isScratchName(name)) {
+            continue;  // a map a stopped export left waiting; cleanStaleScratch moved it on
+        }
         if (!exportWrites(name) || !fs::is_regular_file(entry->symlink_status(failure))) {
             error = pictures.string() + " holds " + name +
                     ", which export did not write there; export replaces the folder only when "
@@ -242,8 +245,11 @@ bool exportMap(const LoadedWorld& world, const fs::path& mapFile, std::string& e
     if (!picturesFolderReplaceable(pictures, error)) {
         return false;
     }
-    // Both are built beside their targets and put in place only once whole; the map last, so
-    // that it never names pictures that are not there yet.
+    // Both are built whole beside their targets, the new map inside the new pictures folder, so
+    // that one exchange puts the pictures in place with the map that goes with them, and a
+    // rename then takes the map to its own name (a failed rename puts the old pictures back).
+    // Stopped between the two, the map waits in the folder, and the next run in the map's
+    // folder finishes the rename.
     fs::path newPictures = scratchBeside(pictures);
     if (!makeNewFolder(newPictures, error)) {
         return false;
@@ -341,15 +347,12 @@ bool exportMap(const LoadedWorld& world, const fs::path& mapFile, std::string& e
 
     std::ostringstream saved;
     document.save(saved, " ", pugi::format_default, pugi::encoding_utf8);
-    fs::path newMap = scratchBeside(mapPath);
+    fs::path newMap = scratchBeside(mapPath, newPictures);
     if (!writeNewFile(newMap, saved.str(), error)) {
-        removeScratch(newMap);
         removeScratch(newPictures);
         return false;
     }
-    if (!putInPlace(newPictures, pictures, error)) {
-        removeScratch(newMap);
-        return false;
-    }
-    return putInPlace(newMap, mapPath, error);
+    fs::path waiting = pictures / newMap.filename();
+    return putInPlace(newPictures, pictures, error,
+                      [&] { return renameFileInPlace(waiting, mapPath, error); });
 }

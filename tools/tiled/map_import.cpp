@@ -420,6 +420,7 @@ bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& err
     fs::path named = fs::absolute(folder, failure);
     cleanStaleScratch(named);
     cleanStaleScratch(named.lexically_normal().parent_path());
+    cleanStaleScratch(fs::absolute(mapFile, failure).parent_path());  // a map a stopped export left
     std::optional<MapInfo> map = readMap(mapFile, error);
     if (!map) {
         return false;

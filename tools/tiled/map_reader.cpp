@@ -95,6 +95,7 @@ void readXmlTileset(pugi::xml_node node, TilesetInfo& tileset, const fs::path& f
 
 std::optional<TilesetInfo> jsonTileset(const json& node, const fs::path& folder,
                                        std::string& error);
+std::string jsonString(const json& node, const char* key);
 
 // JSON parsed with its nesting and its number of values bounded: past either it is refused
 // before the parser or any reader of the values goes deeper or takes more memory.
@@ -137,8 +138,9 @@ std::optional<TilesetInfo> externalTileset(const fs::path& file, uint32_t firstG
         readXmlTileset(root, *tileset, file.parent_path());
     } else {
         json node = parseJson(*text);
-        if (node.is_discarded() || !node.is_object() ||
-            node.value("type", std::string("tileset")) != "tileset") {
+        // A map, or any other JSON, is not read as a tileset.
+        if (node.is_discarded() || !node.is_object() || node.contains("layers") ||
+            jsonString(node, "type") != "tileset") {
             error = file.string() + " is not a readable tileset";
             return std::nullopt;
         }

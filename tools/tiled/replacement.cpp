@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -115,13 +116,24 @@ void removeScratch(const fs::path& scratch) {
     fs::remove_all(scratch, ignored);  // removes links, never what they lead to
 }
 
+bool leftByEndedRun(const fs::path& entry, ScratchName& parts) {
+    return parseScratch(entry.filename().string(), parts) && parts.owner != ::getpid() &&
+           ::kill(parts.owner, 0) != 0 && errno == ESRCH;
+}
+
 void cleanStaleScratch(const fs::path& folder) {
     std::error_code error;
+    std::vector<fs::path> picturesFolders;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
+        std::string name = entry->path().filename().string();
+        std::error_code ignored;
+        if (name.size() > 9 && name.compare(name.size() - 9, 9, "-pictures") == 0 &&
+            entry->is_directory(ignored) && !entry->is_symlink(ignored)) {
+            picturesFolders.push_back(entry->path());
+        }
         ScratchName parts;
-        if (!parseScratch(entry->path().filename().string(), parts) || parts.owner == ::getpid() ||
-            ::kill(parts.owner, 0) == 0 || errno != ESRCH) {
+        if (!leftByEndedRun(entry->path(), parts)) {
             continue;
         }
         fs::path target = folder / parts.target;
@@ -131,6 +143,35 @@ void cleanStaleScratch(const fs::path& folder) {
             removeScratch(entry->path());
         }
     }
+    // A map waiting in the pictures folder that is already in place was stopped just before
+    // its own rename: it goes where it belongs, which makes the pair whole again.
+    for (const fs::path& pictures : picturesFolders) {
+        for (fs::directory_iterator entry(pictures, error), end; !error && entry != end;
+             entry.increment(error)) {
+            ScratchName parts;
+            if (leftByEndedRun(entry->path(), parts) && parts.role == "new") {
+                ::rename(entry->path().c_str(), (folder / parts.target).c_str());
+            }
+        }
+    }
+}
+
+bool isScratchName(const std::string& name) {
+    return name.compare(0, scratchPrefix.size(), scratchPrefix) == 0;
+}
+
+fs::path scratchBeside(const fs::path& target, const fs::path& folder) {
+    return scratchName(folder / target.filename(), "new");
+}
+
+bool renameFileInPlace(const fs::path& file, const fs::path& target, std::string& error) {
+    if (!stepGoesOn("rename " + target.filename().string()) ||
+        ::rename(file.c_str(), target.c_str()) != 0) {
+        error = failed("put in place", target);
+        return false;
+    }
+    syncFolder(target.parent_path());
+    return true;
 }
 
 bool writeNewFile(const fs::path& path, const std::string& bytes, std::string& error) {
@@ -171,7 +212,8 @@ bool makeNewFolder(const fs::path& path, std::string& error) {
     return true;
 }
 
-bool putInPlace(const fs::path& built, const fs::path& target, std::string& error) {
+bool putInPlace(const fs::path& built, const fs::path& target, std::string& error,
+                const std::function<bool()>& then) {
     syncFolder(built);
     std::string name = target.filename().string();
     if (!isThere(target)) {
@@ -181,6 +223,11 @@ bool putInPlace(const fs::path& built, const fs::path& target, std::string& erro
             return false;
         }
         syncFolder(target.parent_path());
+        if (then && !then()) {
+            ::rename(target.c_str(), built.c_str());
+            removeScratch(built);
+            return false;
+        }
         return true;
     }
     if (!stepGoesOn("exchange " + name)) {
@@ -191,6 +238,11 @@ bool putInPlace(const fs::path& built, const fs::path& target, std::string& erro
     if (exchange(built, target)) {
         // `built` now holds the old one.
         syncFolder(target.parent_path());
+        if (then && !then()) {
+            exchange(built, target);
+            removeScratch(built);
+            return false;
+        }
         if (stepGoesOn("remove the old " + name)) {
             removeScratch(built);
         }
@@ -215,6 +267,12 @@ bool putInPlace(const fs::path& built, const fs::path& target, std::string& erro
         return false;
     }
     syncFolder(target.parent_path());
+    if (then && !then()) {
+        ::rename(target.c_str(), built.c_str());
+        ::rename(old.c_str(), target.c_str());
+        removeScratch(built);
+        return false;
+    }
     if (stepGoesOn("remove the old " + name)) {
         removeScratch(old);
     }

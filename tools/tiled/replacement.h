@@ -17,10 +17,16 @@ void allowExchange(bool allowed);
 // A name beside `target` for building its replacement in, which no other run uses:
 // ".tilewalker-tiled-<process id>-<n>-new-<target's name>".
 std::filesystem::path scratchBeside(const std::filesystem::path& target);
+// The same name for `target`, but inside `folder` (for a map that waits in its pictures folder).
+std::filesystem::path scratchBeside(const std::filesystem::path& target,
+                                    const std::filesystem::path& folder);
+// Whether a name is one of those scratch names.
+bool isScratchName(const std::string& name);
 
 // A killed run leaves its scratch beside the target; the next run in the same folder takes away
-// what a run that has ended built there, and puts back an old file or folder that the way
-// without an exchange had moved aside before the new one was in place.
+// what a run that has ended built there, puts back an old file or folder that the way without
+// an exchange had moved aside before the new one was in place, and moves a map that waits in a
+// pictures folder already in place (see exportMap) to its own name.
 void cleanStaleScratch(const std::filesystem::path& folder);
 
 // Writes a new file (never an existing one, never through a link) and flushes it to the disk.
@@ -32,8 +38,12 @@ bool makeNewFolder(const std::filesystem::path& path, std::string& error);
 // folder or a link (replaced itself, not what it leads to), and takes the old one away. On
 // Linux one atomic exchange; elsewhere the old one is moved aside under a scratch name first,
 // a moment after which cleanStaleScratch puts it back. On failure `built` is taken away and
-// `target` is as it was.
+// `target` is as it was. `then`, when given, runs once the new one is in place and before the
+// old one goes; when it fails, the old one is put back.
 bool putInPlace(const std::filesystem::path& built, const std::filesystem::path& target,
-                std::string& error);
+                std::string& error, const std::function<bool()>& then = {});
+// Renames a file over `target` (a rename that replaces a file or a link whole).
+bool renameFileInPlace(const std::filesystem::path& file, const std::filesystem::path& target,
+                       std::string& error);
 // Takes away a scratch file or folder of this run (not following links inside it).
 void removeScratch(const std::filesystem::path& scratch);
