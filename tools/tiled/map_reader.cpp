@@ -488,9 +488,14 @@ std::optional<MapInfo> readMap(const fs::path& file, std::string& error) {
         error = "cannot read " + file.string() + ": " + why;
         return std::nullopt;
     }
+    return readMapText(*text, file, error);
+}
+
+std::optional<MapInfo> readMapText(const std::string& text, const fs::path& file,
+                                   std::string& error) {
     try {
         std::optional<MapInfo> map =
-            looksLikeXml(*text) ? readXmlMap(*text, file, error) : readJsonMap(*text, file, error);
+            looksLikeXml(text) ? readXmlMap(text, file, error) : readJsonMap(text, file, error);
         if (map) {
             map->filesRead.insert(map->filesRead.begin(), file);
         }
