@@ -16,6 +16,7 @@
 #include "map_export.h"
 #include "map_import.h"
 #include "replacement.h"
+#include "world_folder.h"
 #include "world_text.h"
 
 namespace fs = std::filesystem;
@@ -229,23 +230,34 @@ TEST_F(TiledSafety, ExportNeverDeletesThroughALink) {
     EXPECT_TRUE(fs::exists(root() / "world-pictures" / "sketch.txt"));
 }
 
-// With TMPDIR unusable the scratch folder goes to /tmp, never into the working folder; one left
-// by a killed run is taken away by the next.
+// With TMPDIR unusable a run writes nothing into the working folder: a scratch folder, where one
+// is needed, goes to /tmp, and one left by a killed run is taken away by the next.
 TEST_F(TiledSafety, ScratchFoldersStayOutOfTheWorkingFolderAndDoNotPileUp) {
-    fs::path stale = fs::path("/tmp") / "tilewalker-tiled-2147483000-0";
-    fs::create_directories(stale);
-    fs::create_directory_symlink(data(), stale / "data");
     auto before = snapshot(root());
     Outcome outcome = run("export " + inQuotes(data()) + " " + inQuotes(root() / "world.tmx"),
                           "cd " + inQuotes(root()) + " && TMPDIR=not-a-folder");
     EXPECT_EQ(outcome.status, 0) << outcome.errors;
     auto after = snapshot(root());
-    EXPECT_EQ(under(before, "data"), under(after, "data"));
     for (const auto& [name, bytes] : after) {
         EXPECT_TRUE(before.count(name)) << name << " appeared in the working folder";
     }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
-    EXPECT_EQ(snapshot(data()).size(), before.size() - under(before, "world").size() - 1);
+
+    fs::path stale = fs::path("/tmp") / "tilewalker-tiled-2147483000-0";
+    fs::remove(stale / "data");
+    fs::create_directories(stale);
+    fs::create_directory_symlink(data(), stale / "data");
+    const char* previous = std::getenv("TMPDIR");
+    std::string kept = previous ? previous : "";
+    setenv("TMPDIR", "not-a-folder", 1);
+    {
+        ScratchWorkingFolder scratch(data(), "tilewalker-tiled");
+        EXPECT_TRUE(scratch.ready());
+        EXPECT_EQ(fs::current_path().parent_path(), fs::path("/tmp"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(stale))) << "a killed run's scratch stayed";
+    }
+    previous ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(fs::current_path(), root());
+    EXPECT_EQ(before.size(), snapshot(root()).size());
 }
 
 // A step of a replacement that fails, or a run stopped at it, leaves the old world or the new

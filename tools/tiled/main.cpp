@@ -1,11 +1,13 @@
 // tilewalker-tiled: lets a world maker edit a world in Tiled. "export" writes a Tiled map of a
 // data folder; "import" writes a data folder from a Tiled map (TMX or JSON).
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "map_export.h"
 #include "map_import.h"
+#include "replacement.h"
 #include "world/world_location.h"
 #include "world_text.h"
 
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (args[0] == "export") {
+        // An import stopped without an exchange may have left the data folder aside.
+        std::error_code failure;
+        std::filesystem::path named = std::filesystem::absolute(args[1], failure);
+        cleanStaleScratch(named);
+        cleanStaleScratch(named.lexically_normal().parent_path());
         WorldLocation found = locateWorld(args[1]);
         if (found.dataFolder.empty()) {
             std::fprintf(stderr, "tilewalker-tiled: %s\n", found.why.c_str());

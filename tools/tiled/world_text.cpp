@@ -21,6 +21,7 @@
 #include "world/loaders.h"
 #include "world/pictures.h"
 #include "world/world.h"
+#include "world/world_location.h"
 #include "world_folder.h"
 
 namespace fs = std::filesystem;
@@ -35,20 +36,45 @@ PicturePixels pixelsOf(Image image) {
     return PicturePixels(pixels, pixels + 32 * 32);
 }
 
+// One past the last filled cell of a column: empty cells, all zero bytes, are passed over four
+// at a time.
+int filledHeight(const std::array<TileCode, mapSize>& column) {
+    static_assert(sizeof(TileCode) == 2 && mapSize % 4 == 0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(column.data());
+    int height = mapSize;
+    for (uint64_t four = 0; height >= 4; height -= 4) {
+        std::memcpy(&four, bytes + 2 * (height - 4), sizeof four);
+        if (four != 0) {
+            break;
+        }
+    }
+    while (height > 0 && column[size_t(height - 1)].empty()) {
+        --height;
+    }
+    return height;
+}
+
 WorldText worldFromState(size_t kinds) {
     WorldText world;
     world.spawnX = spawnX;
     world.spawnY = spawnY;
-    for (int y = 0; y < mapSize; ++y) {
-        std::string row;
-        for (int x = 0; x < mapSize; ++x) {
-            row.push_back(char(worldMap[x][y].byte()));
+    // The map is stored column by column: each column is read in order up to its last filled
+    // cell, which for most worlds leaves most of the million cells unread.
+    for (int x = 0; x < mapSize; ++x) {
+        const auto& column = worldMap[x];
+        int height = filledHeight(column);
+        if (size_t(height) > world.rows.size()) {
+            world.rows.resize(size_t(height));
         }
-        row.erase(row.find_last_not_of('\0') + 1);
-        world.rows.push_back(std::move(row));
-    }
-    while (!world.rows.empty() && world.rows.back().empty()) {
-        world.rows.pop_back();
+        for (int y = 0; y < height; ++y) {
+            if (!column[y].empty()) {
+                std::string& row = world.rows[size_t(y)];
+                if (row.size() <= size_t(x)) {
+                    row.resize(size_t(x) + 1, '\0');
+                }
+                row[size_t(x)] = char(column[y].byte());
+            }
+        }
     }
     for (const Enemy& enemy : enemies) {
         if (enemy.active == 1) {
@@ -65,6 +91,28 @@ WorldText worldFromState(size_t kinds) {
     }
     return world;
 }
+
+// The working folder moved for as long as it lives, and back.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& folder) {
+        std::error_code error;
+        previous_ = fs::current_path(error);
+        fs::current_path(folder, error);
+        ready_ = !error;
+    }
+    ~InFolder() {
+        std::error_code error;
+        fs::current_path(previous_, error);
+    }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    bool ready() const { return ready_; }
+
+private:
+    fs::path previous_;
+    bool ready_ = false;
+};
 
 // A picture file read a window at a time by the game's decoder, never whole.
 class PictureWindow final : public platform::BmpSource {
@@ -167,10 +215,25 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
         error = "there is no folder " + folder.string();
         return std::nullopt;
     }
-    ScratchWorkingFolder scratch(folder, "tilewalker-tiled");
-    if (!scratch.ready()) {
-        error = "cannot make a scratch folder to read " + folder.string() + " from";
-        return std::nullopt;
+    // The game reads "data\..." from its working folder. When the folder is the data folder
+    // the game finds beside it, the load runs from its parent; any other (a copy named "back",
+    // a second spelling of data) is read through a scratch folder that links "data" to it.
+    fs::path named = fs::absolute(folder, failure).lexically_normal();
+    if (!named.has_filename()) {
+        named = named.parent_path();
+    }
+    std::optional<InFolder> inParent;
+    std::optional<ScratchWorkingFolder> scratch;
+    if (dataFolderIn(named.parent_path()) == named.filename().string()) {
+        inParent.emplace(named.parent_path());
+    }
+    if (!inParent || !inParent->ready()) {
+        inParent.reset();
+        scratch.emplace(folder, "tilewalker-tiled");
+        if (!scratch->ready()) {
+            error = "cannot make a scratch folder to read " + folder.string() + " from";
+            return std::nullopt;
+        }
     }
     // Kind slots that received a picture are the kind records read.
     loadWorldAsTheGame();
