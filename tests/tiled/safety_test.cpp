@@ -173,6 +173,13 @@ TEST_F(TiledSafety, ImportRefusesATargetItMayNotReplace) {
          "world.json"},
         {"a folder that is neither a world nor a data folder to make",
          [&] { return root() / "nowhere" / "deeper"; }, "no folder"},
+        {"a file named data where the data folder would go",
+         [&] {
+             fs::rename(data(), root() / "real");
+             harness::writeFile(data(), std::string("mine"));
+             return root();
+         },
+         "not a folder"},
         {"the data folder a link to another",
          [&] {
              fs::rename(data(), root() / "real");
@@ -191,13 +198,13 @@ TEST_F(TiledSafety, ImportRefusesATargetItMayNotReplace) {
         EXPECT_NE(outcome.errors.find(c.needle), std::string::npos) << outcome.errors;
         EXPECT_EQ(before, snapshot(root())) << "a refused import changed something";
         // Put the world back for the next case.
-        fs::remove(data() / "notes.txt");
-        fs::remove_all(data() / "t0.bmp.d");
-        fs::remove(data() / "world.json");
-        if (fs::is_symlink(data())) {
+        if (fs::exists(root() / "real")) {
             fs::remove(data());
             fs::rename(root() / "real", data());
         }
+        fs::remove(data() / "notes.txt");
+        fs::remove_all(data() / "t0.bmp.d");
+        fs::remove(data() / "world.json");
     }
 }
 

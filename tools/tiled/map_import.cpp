@@ -434,6 +434,11 @@ bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& err
         return false;
     }
     const fs::path& data = target->dataFolder;
+    if (!target->exists && fs::exists(fs::symlink_status(data, failure))) {
+        error = "cannot import into " + data.string() +
+                ": it is there and is not a folder; move it, or import into another world";
+        return false;
+    }
     if (target->exists) {
         std::vector<fs::path> read = map->filesRead;
         read.insert(read.end(), world->filesRead.begin(), world->filesRead.end());
