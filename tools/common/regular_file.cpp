@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -38,7 +39,13 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, ui
               sizeText(limit) + " such a file can need";
         return std::nullopt;
     }
-    std::string bytes(size_t(info.st_size) + 1, '\0');  // one byte more tells a file that grew
+    std::optional<std::string> bytes = readOpenedFile(fd, uint64_t(info.st_size), limit, why);
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<std::string> readOpenedFile(int fd, uint64_t size, uint64_t limit, std::string& why) {
+    std::string bytes(size_t(std::min(size, limit)) + 1, '\0');  // one more tells a file that grew
     size_t got = 0;
     while (got < bytes.size()) {
         ssize_t part = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -48,14 +55,12 @@ std::optional<std::string> readRegularFile(const std::filesystem::path& path, ui
             break;
         } else if (errno != EINTR) {
             why = std::strerror(errno);
-            ::close(fd);
             return std::nullopt;
         }
         if (got == bytes.size() && got <= limit) {
             bytes.resize(std::min<uint64_t>(limit, bytes.size() * 2) + 1);
         }
     }
-    ::close(fd);
     if (got > limit) {
         why = "it grew past " + sizeText(limit) + " while it was read";
         return std::nullopt;

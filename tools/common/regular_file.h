@@ -13,5 +13,8 @@
 std::optional<std::string> readRegularFile(const std::filesystem::path& path, uint64_t limit,
                                            std::string& why);
 
+// The same from a file already open and found regular, of `size` bytes then; it stays open.
+std::optional<std::string> readOpenedFile(int fd, uint64_t size, uint64_t limit, std::string& why);
+
 // A byte count as people read it: "3 KiB", "2 GiB", "512 bytes".
 std::string sizeText(uint64_t bytes);

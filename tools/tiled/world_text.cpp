@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -36,17 +37,23 @@ PicturePixels pixelsOf(Image image) {
     return PicturePixels(pixels, pixels + 32 * 32);
 }
 
-// One past the last filled cell of a column: empty cells, all zero bytes, are passed over four
+// One past the last filled cell of a column: empty cells, all zero bytes, are passed over forty
 // at a time.
 int filledHeight(const std::array<TileCode, mapSize>& column) {
-    static_assert(sizeof(TileCode) == 2 && mapSize % 4 == 0);
+    static_assert(sizeof(TileCode) == 2 && mapSize % 40 == 0);
     const auto* bytes = reinterpret_cast<const unsigned char*>(column.data());
     int height = mapSize;
-    for (uint64_t four = 0; height >= 4; height -= 4) {
-        std::memcpy(&four, bytes + 2 * (height - 4), sizeof four);
-        if (four != 0) {
+    while (height >= 40) {
+        uint64_t any = 0;
+        for (int i = 0; i < 10; ++i) {
+            uint64_t four = 0;
+            std::memcpy(&four, bytes + 2 * (height - 40 + 4 * i), sizeof four);
+            any |= four;
+        }
+        if (any != 0) {
             break;
         }
+        height -= 40;
     }
     while (height > 0 && column[size_t(height - 1)].empty()) {
         --height;
@@ -59,22 +66,23 @@ WorldText worldFromState(size_t kinds) {
     world.spawnX = spawnX;
     world.spawnY = spawnY;
     // The map is stored column by column: each column is read in order up to its last filled
-    // cell, which for most worlds leaves most of the million cells unread.
+    // cell, which for most worlds leaves most of the million cells unread. Rows are made full
+    // width, filled, and cut after their last filled cell.
+    std::array<int, mapSize> heights{};
+    int tallest = 0;
     for (int x = 0; x < mapSize; ++x) {
-        const auto& column = worldMap[x];
-        int height = filledHeight(column);
-        if (size_t(height) > world.rows.size()) {
-            world.rows.resize(size_t(height));
+        heights[size_t(x)] = filledHeight(worldMap[size_t(x)]);
+        tallest = std::max(tallest, heights[size_t(x)]);
+    }
+    world.rows.assign(size_t(tallest), std::string(size_t(mapSize), '\0'));
+    for (int x = 0; x < mapSize; ++x) {
+        const auto& column = worldMap[size_t(x)];
+        for (int y = 0; y < heights[size_t(x)]; ++y) {
+            world.rows[size_t(y)][size_t(x)] = char(column[size_t(y)].byte());
         }
-        for (int y = 0; y < height; ++y) {
-            if (!column[y].empty()) {
-                std::string& row = world.rows[size_t(y)];
-                if (row.size() <= size_t(x)) {
-                    row.resize(size_t(x) + 1, '\0');
-                }
-                row[size_t(x)] = char(column[y].byte());
-            }
-        }
+    }
+    for (std::string& row : world.rows) {
+        row.erase(row.find_last_not_of('\0') + 1);
     }
     for (const Enemy& enemy : enemies) {
         if (enemy.active == 1) {
@@ -150,8 +158,9 @@ std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& w
         return std::nullopt;
     }
     if (uint64_t(info.st_size) <= pictureFileLimit) {
+        std::optional<std::string> bytes =
+            readOpenedFile(fd, uint64_t(info.st_size), pictureFileLimit, why);
         ::close(fd);
-        std::optional<std::string> bytes = readRegularFile(file, pictureFileLimit, why);
         const char* rejection =
             bytes ? platform::bmpRejection(reinterpret_cast<const unsigned char*>(bytes->data()),
                                            bytes->size())
@@ -261,14 +270,29 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
     for (size_t k = 0; k < kinds; ++k) {
         loaded.kindPixels.push_back(pixelsOf(enemyTypes[k].image));
     }
-    for (const std::string& name : pictureNames(kinds)) {
-        std::string path = platform::dataPath("Data\\" + name);
+    std::vector<std::string> names = pictureNames(kinds);
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string path = platform::dataPath("Data\\" + names[i]);
         if (path.empty()) {
+            continue;
+        }
+        // A huge file is not read again: what the game took from it is in hand. (A file the game
+        // rejected left its picture key colour, which is what the game shows for it.)
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            uint64_t(info.st_size) > pictureFileLimit) {
+            Atlas shown;
+            shown.columns = 1;
+            shown.rows = 1;
+            shown.pixels = i < kinds        ? loaded.kindPixels[i]
+                           : i < kinds + 10 ? loaded.tilePixels[i - kinds]
+                                            : loaded.playerPixels;
+            loaded.pictures.push_back({names[i], bmpFile(shown)});
             continue;
         }
         std::string why;
         if (std::optional<std::string> bytes = pictureFileBytes(path, why)) {
-            loaded.pictures.push_back({name, *bytes});
+            loaded.pictures.push_back({names[i], *bytes});
         }
     }
     releaseImages();
