@@ -163,21 +163,13 @@ long residentKilobytes() {
 // 2^31 - 1 rows: the walk reads the whole 4 GiB.
 void runLengthCase(const fs::path& root) {
     fs::path folder = makeWorkFolder(root, "run-length");
-    std::vector<unsigned char> head(54 + 1024, 0);
-    auto put32 = [&](size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            head[at + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    head[0] = 'B';
-    head[1] = 'M';
-    put32(10, 54 + 1024);
-    put32(14, 40);
-    put32(18, 32);
-    put32(22, 0x7FFFFFFF);
-    head[26] = 1;
-    head[28] = 8;
-    put32(30, 1);
+    bmptest::BmpForm form;
+    form.width = 32;
+    form.height = 0x7FFFFFFF;
+    form.depth = 8;
+    form.compression = 1;
+    form.palette.assign(256, 0);
+    bmptest::Bytes head = bmptest::bmpWithData(form, {});
     sparseFile(folder / "data" / "t0.bmp", 4 * gibibyte, head);
     enter(folder);
     platform::openScreen();

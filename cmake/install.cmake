@@ -18,11 +18,11 @@ file(RELATIVE_PATH world_from_program ${games_dir} ${world_dir})
 target_compile_definitions(gamecore PRIVATE TILEWALKER_WORLD_FROM_PROGRAM="${world_from_program}")
 
 install(TARGETS tilewalker RUNTIME DESTINATION ${GAMES_INSTALL_DIR})
-set(MANUAL_PAGES)
+set(MANUAL_PAGES tilewalker)
 foreach(tool tilewalker-check tilewalker-tiled)
     if(TARGET ${tool})
         install(TARGETS ${tool} RUNTIME DESTINATION ${GAMES_INSTALL_DIR})
-        list(APPEND MANUAL_PAGES ${PACKAGING_DIR}/${tool}.6)
+        list(APPEND MANUAL_PAGES ${tool})
     endif()
 endforeach()
 
@@ -33,10 +33,10 @@ install(DIRECTORY ${PACKAGING_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/i
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/example-world DESTINATION ${WORLD_INSTALL_DIR})
 
 # The menu's command names the installed world, so the game starts in it from any folder; the
-# manual page says where that world is. Both are written at install time, for the prefix the
-# install really goes to, into a folder of that install's own (two installs to other places may
-# run at once), and the pages and the changelog are compressed as Debian wants them (gzip -n: no
-# name, no time).
+# game's manual page says where that world is, and every page carries the package's version.
+# They are written at install time, for the prefix the install really goes to, into a folder of
+# that install's own (two installs to other places may run at once), and the pages and the
+# changelog are compressed as Debian wants them (gzip -n: no name, no time).
 find_program(GZIP gzip REQUIRED)
 install(CODE "
     set(PROJECT_VERSION ${PROJECT_VERSION})
@@ -71,9 +71,13 @@ install(CODE [[
     exec_argument("${BINDIR}/tilewalker" EXEC_PROGRAM)
     exec_argument("${WORLDDIR}" EXEC_WORLD)
     configure_file("${packaging}/tilewalker.desktop.in" "${written}/tilewalker.desktop" @ONLY)
-    configure_file("${packaging}/tilewalker.6.in" "${written}/tilewalker.6" @ONLY)
+    set(written_pages)
+    foreach(page ${pages})
+        configure_file("${packaging}/${page}.6.in" "${written}/${page}.6" @ONLY)
+        list(APPEND written_pages "${written}/${page}.6")
+    endforeach()
     set(compressed)
-    foreach(source "${written}/tilewalker.6" ${pages} "${packaging}/changelog")
+    foreach(source ${written_pages} "${packaging}/changelog")
         get_filename_component(name "${source}" NAME)
         execute_process(COMMAND "${gzip}" -9 -n -c INPUT_FILE "${source}"
             OUTPUT_FILE "${written}/${name}.gz" COMMAND_ERROR_IS_FATAL ANY)

@@ -1,128 +1,23 @@
-// The one BMP writer of the tests and benchmarks: small files for the decoder's checks in every
-// header form, depth and row order we read, from raw values exactly as they are to be stored,
-// and the plain 24-bit fixture picture made from screen pixels.
+// The tests' and benchmarks' BMP files, made by the tools' own writer under the names the tests
+// use, and the run-length codes that go inside some of them.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
+
+#include "platform/bmp_writer.h"
 
 namespace bmptest {
 
-using Bytes = std::vector<unsigned char>;
-
-struct BmpForm {
-    int width = 5;
-    int height = 3;
-    int depth = 24;
-    uint32_t headerSize = 40;
-    uint32_t compression = 0;
-    bool topDown = false;           // written as a negative height
-    std::vector<uint32_t> palette;  // 0xRRGGBB; 3-byte entries with the 12-byte header
-    std::vector<uint32_t> masks;    // red, green, blue (, alpha), where the form keeps them
-};
-
-inline void putU16(Bytes& bytes, size_t at, uint32_t value) {
-    if (bytes.size() < at + 2) {
-        bytes.resize(at + 2);
-    }
-    bytes[at] = uint8_t(value);
-    bytes[at + 1] = uint8_t(value >> 8);
-}
-
-inline void putU32(Bytes& bytes, size_t at, uint32_t value) {
-    putU16(bytes, at, value & 0xFFFF);
-    putU16(bytes, at + 2, value >> 16);
-}
-
-inline void append(Bytes& bytes, std::initializer_list<unsigned> values) {
-    for (unsigned v : values) {
-        bytes.push_back(uint8_t(v));
-    }
-}
-
-// The rows of raw values (palette indices or packed words), top row first, each row packed from
-// the high bits and padded to 4 bytes, in the order the form stores them.
-inline Bytes packRows(const BmpForm& form, const std::vector<uint32_t>& values) {
-    size_t rowBytes = (size_t(form.width) * form.depth + 31) / 32 * 4;
-    Bytes rows(rowBytes * form.height, 0);
-    for (int y = 0; y < form.height; ++y) {
-        int fileRow = form.topDown ? y : form.height - 1 - y;
-        unsigned char* row = rows.data() + rowBytes * fileRow;
-        for (int x = 0; x < form.width; ++x) {
-            uint32_t v = values[size_t(y) * form.width + x];
-            size_t bit = size_t(x) * form.depth;
-            if (form.depth < 8) {
-                row[bit / 8] |= uint8_t(v << (8 - form.depth - bit % 8));
-            } else {
-                for (int b = 0; b < form.depth / 8; ++b) {
-                    row[bit / 8 + b] = uint8_t(v >> (8 * b));
-                }
-            }
-        }
-    }
-    return rows;
-}
-
-// The headers and the palette, then pixelData as it stands (packed rows or run-length codes).
-inline Bytes bmpWithData(const BmpForm& form, const Bytes& pixelData) {
-    Bytes file;
-    append(file, {'B', 'M'});
-    putU32(file, 14, form.headerSize);
-    if (form.headerSize == 12) {
-        putU16(file, 18, form.width);
-        putU16(file, 20, form.height);
-        putU16(file, 22, 1);
-        putU16(file, 24, form.depth);
-    } else {
-        file.resize(14 + form.headerSize, 0);
-        putU32(file, 18, form.width);
-        putU32(file, 22, uint32_t(form.topDown ? -form.height : form.height));
-        putU16(file, 26, 1);
-        putU16(file, 28, form.depth);
-        if (form.headerSize >= 20) {
-            putU32(file, 30, form.compression);
-        }
-        if (form.headerSize >= 24) {
-            putU32(file, 34, uint32_t(pixelData.size()));
-        }
-    }
-    bool masksInHeader = form.headerSize == 52 || form.headerSize == 56 || form.headerSize >= 108;
-    for (size_t i = 0; i < form.masks.size(); ++i) {
-        if (masksInHeader) {
-            putU32(file, 54 + 4 * i, form.masks[i]);
-        } else {
-            putU32(file, file.size(), form.masks[i]);
-        }
-    }
-    for (uint32_t colour : form.palette) {
-        append(file, {colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF});
-        if (form.headerSize != 12) {
-            file.push_back(0);
-        }
-    }
-    putU32(file, 10, uint32_t(file.size()));
-    file.insert(file.end(), pixelData.begin(), pixelData.end());
-    putU32(file, 2, uint32_t(file.size()));
-    return file;
-}
-
-inline Bytes bmpFile(const BmpForm& form, const std::vector<uint32_t>& values) {
-    return bmpWithData(form, packRows(form, values));
-}
-
-// A plain 24-bit bottom-up file of 0xAARRGGBB pixels, width x height, top row first; alpha is
-// not stored.
-inline Bytes bmpOfPixels(const std::vector<uint32_t>& pixels, int width, int height) {
-    std::vector<uint32_t> values(pixels.size());
-    std::transform(pixels.begin(), pixels.end(), values.begin(),
-                   [](uint32_t p) { return p & 0xFFFFFF; });
-    BmpForm form;
-    form.width = width;
-    form.height = height;
-    return bmpFile(form, values);
-}
+using Bytes = platform::BmpBytes;
+using platform::append;
+using platform::bmpFile;
+using platform::BmpForm;
+using platform::bmpOfPixels;
+using platform::bmpWithData;
+using platform::packRows;
+using platform::putU16;
+using platform::putU32;
 
 // Run-length codes (8 bits a pixel, or 4 with form.depth 4) of palette indices, top row first:
 // repeated pixels as runs, other stretches of three or more as absolute runs, each row ended.

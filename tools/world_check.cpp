@@ -26,7 +26,7 @@ size_t worldcheck::keptAtMost = 8;
 namespace {
 
 constexpr const char* programName = "tilewalker-check";
-constexpr const char* programVersion = "1.1";
+constexpr const char* programVersion = TILEWALKER_VERSION;
 
 constexpr int exitPlayable = 0;
 constexpr int exitNotPlayable = 1;

@@ -11,20 +11,14 @@
 
 namespace {
 
-constexpr int groundDigits = 8;  // only "0" to "7" serve as ground
 constexpr int stripTop = 416;
-constexpr int overlaySlot = 10;  // what "r" looks up; it never holds a picture
 
-// Positions outside the map hold no code, so a neighbour or cell off the map counts for nothing.
+// Positions outside the map hold no code, so a cell off the map draws nothing.
 TileCode codeAt(int64_t x, int64_t y) {
     if (x < 0 || x >= mapSize || y < 0 || y >= mapSize) {
         return TileCode{};
     }
     return cellAt(int32_t(x), int32_t(y));
-}
-
-bool isOverlay(const TileCode& code) {
-    return !code.empty() && (code.text[0] == '5' || code.text[0] == 'r');
 }
 
 double pixelFor(int64_t position, int32_t firstInView) {
@@ -63,40 +57,6 @@ void drawEnemies(const ViewWindow& view) {
 }
 
 }  // namespace
-
-Image tileImageFor(const TileCode& code) {
-    if (code.empty()) {
-        return Image{};
-    }
-    char c = code.text[0];
-    if (c >= '0' && c <= '9') {
-        return tileImages[c - '0'];
-    }
-    if (c == 'r') {
-        return tileImages[overlaySlot];
-    }
-    return Image{};
-}
-
-int groundDigitFor(int32_t x, int32_t y) {
-    static constexpr int around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0},
-                                         {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
-    std::array<int, groundDigits> counts{};
-    for (const auto& step : around) {
-        TileCode code = codeAt(int64_t(x) + step[0], int64_t(y) + step[1]);
-        if (!code.empty() && code.text[0] >= '0' && code.text[0] < '0' + groundDigits) {
-            ++counts[code.text[0] - '0'];
-        }
-    }
-    // Only a greater count replaces the best, so a tie goes to the lower digit.
-    int best = 0;
-    for (int digit = 1; digit < groundDigits; ++digit) {
-        if (counts[digit] > counts[best]) {
-            best = digit;
-        }
-    }
-    return best;
-}
 
 // Page 1 is never cleared: uncovered pixels keep what the last frame left there.
 void drawWholeFrame() {

@@ -5,17 +5,18 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "world/cell_pictures.h"
+#include "world/view.h"
 #include "world/world.h"
 
 namespace {
 
-constexpr int pictureSize = 32;
-constexpr int tilePictures = 10;  // slot 10 of tileImages never gets one
+constexpr const char* folder = "Data\\";
 
 // The handle is stored before the file is read, so a missing file still leaves a picture (all
 // key colour) that the release at the end finds.
 void fillFrom(Image& slot, const std::string& file) {
-    slot = platform::createImage(pictureSize, pictureSize);
+    slot = platform::createImage(cellPixels, cellPixels);  // a picture fills one cell
     platform::loadBmp(file, slot);
 }
 
@@ -28,21 +29,29 @@ void release(Image& slot) {
 
 }  // namespace
 
+std::string kindPictureName(int kind) { return std::to_string(kind) + ".bmp"; }
+
+std::string tilePictureName(int digit) {
+    std::string name = "t";  // built up in steps: GCC 12 warns wrongly on "t" + text
+    name += std::to_string(digit);
+    return name + ".bmp";
+}
+
 void loadKindImage(int kind) {
     if (kind < 0 || kind >= kindSlots) {
         return;
     }
-    fillFrom(enemyTypes[kind].image, "Data\\" + std::to_string(kind) + ".bmp");
+    fillFrom(enemyTypes[kind].image, folder + kindPictureName(kind));
 }
 
 void loadTileImages() {
     platform::printLine(" - Loading tiles...");
     for (int n = 0; n < tilePictures; ++n) {
-        fillFrom(tileImages[n], "Data\\t" + std::to_string(n) + ".bmp");
+        fillFrom(tileImages[n], folder + tilePictureName(n));
     }
 }
 
-void loadPlayerImage() { fillFrom(playerImage, "Data\\guy.bmp"); }
+void loadPlayerImage() { fillFrom(playerImage, std::string(folder) + playerPictureName); }
 
 // Each handle is emptied as it goes, so nothing is released twice or drawn after release.
 void releaseImages() {

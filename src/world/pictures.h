@@ -2,6 +2,13 @@
 // files at start and released once at the end.
 #pragma once
 
+#include <string>
+
+// The names of the picture files in a data folder.
+std::string kindPictureName(int kind);   // "0.bmp" to "10.bmp"
+std::string tilePictureName(int digit);  // "t0.bmp" to "t9.bmp"
+inline const char* const playerPictureName = "guy.bmp";
+
 void loadKindImage(int kind);
 void loadTileImages();  // prints " - Loading tiles..." first
 void loadPlayerImage();

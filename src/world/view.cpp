@@ -1,4 +1,4 @@
-// The view window around the player.
+// The view window around a cell, and around the player.
 #include "world/view.h"
 
 #include <algorithm>
@@ -16,9 +16,11 @@ int32_t heldToRange(int64_t value) {
 
 }  // namespace
 
-ViewWindow viewWindow() {
-    int64_t left = std::max<int64_t>(int64_t(playerX) - playerColumnInView, 0);
-    int64_t top = std::max<int64_t>(int64_t(playerY) - playerRowInView, 0);
+ViewWindow viewWindowAround(int32_t x, int32_t y) {
+    int64_t left = std::max<int64_t>(int64_t(x) - playerColumnInView, 0);
+    int64_t top = std::max<int64_t>(int64_t(y) - playerRowInView, 0);
     return ViewWindow{int32_t(left), heldToRange(left + viewColumns - 1), int32_t(top),
                       heldToRange(top + viewRows - 1)};
 }
+
+ViewWindow viewWindow() { return viewWindowAround(playerX, playerY); }

@@ -20,4 +20,5 @@ struct ViewWindow {
     }
 };
 
-ViewWindow viewWindow();  // around playerX, playerY as they stand now
+ViewWindow viewWindowAround(int32_t x, int32_t y);  // what a player in cell (x, y) sees
+ViewWindow viewWindow();                            // around playerX, playerY as they stand now

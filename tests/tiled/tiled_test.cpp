@@ -225,10 +225,12 @@ protected:
         return importInto(map, "back");
     }
 
+    // Into a new world folder root/name; its data folder is returned.
     fs::path importInto(const fs::path& map, const std::string& name) {
+        fs::create_directories(root() / name);
         Outcome imported = tool("import", map, root() / name);
         EXPECT_EQ(imported.status, 0) << imported.errors;
-        return root() / name;
+        return root() / name / "data";
     }
 
     DataFolder folder;

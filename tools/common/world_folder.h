@@ -8,7 +8,10 @@
 
 class ScratchWorkingFolder {
 public:
-    // `tool` names the scratch folder, so a leftover one says whose it was.
+    // `tool` names the scratch folder ("<tool>-<process id>-<n>" in TMPDIR, or /tmp when TMPDIR
+    // is not a folder named by a full path), so a leftover one says whose it was; those that a
+    // killed run of the same tool left are taken away first. Not ready when there is nowhere to
+    // put it: it is never made in the working folder.
     ScratchWorkingFolder(const std::filesystem::path& dataFolder, const std::string& tool);
     ~ScratchWorkingFolder();
     ScratchWorkingFolder(const ScratchWorkingFolder&) = delete;
@@ -21,6 +24,9 @@ private:
     std::filesystem::path scratch_;
     bool ready_ = false;
 };
+
+// Takes away the scratch folders of `tool` whose process has ended (a killed run's).
+void removeStaleScratchFolders(const std::string& tool);
 
 // World and platform back to a fresh start, a screen for the pictures, then every data file
 // loaded from the working directory's data folder as start-up loads it.

@@ -1,11 +1,14 @@
 // tilewalker-tiled: lets a world maker edit a world in Tiled. "export" writes a Tiled map of a
 // data folder; "import" writes a data folder from a Tiled map (TMX or JSON).
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "map_export.h"
 #include "map_import.h"
+#include "replacement.h"
+#include "world/world_location.h"
 #include "world_text.h"
 
 namespace {
@@ -18,11 +21,16 @@ const char* const usage =
     "Usage: tilewalker-tiled export FOLDER MAP.tmx\n"
     "       tilewalker-tiled import MAP FOLDER\n"
     "\n"
-    "export  writes a Tiled map of the world in the data folder FOLDER, and beside it the\n"
-    "        folder MAP-pictures with the world's pictures and the tileset images.\n"
-    "import  writes the data folder FOLDER from a Tiled map (.tmx, or Tiled's JSON map\n"
-    "        form), replacing it whole once the new one is complete; a map that cannot be a\n"
-    "        world is refused with what to change, and nothing is written.\n"
+    "FOLDER is a world as the game takes it: the folder that holds its data folder, or the\n"
+    "data folder itself.\n"
+    "\n"
+    "export  writes a Tiled map of the world FOLDER, and beside it the folder MAP-pictures\n"
+    "        with the world's pictures and the tileset images; each is put in place only\n"
+    "        once it is whole.\n"
+    "import  writes the data folder of the world FOLDER from a Tiled map (.tmx, or Tiled's\n"
+    "        JSON map form), swapping it in whole once the new one is complete. It replaces\n"
+    "        only a data folder that holds nothing but a world's own files; a map that\n"
+    "        cannot be a world is refused with what to change, and nothing is written.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
@@ -37,7 +45,7 @@ int main(int argc, char** argv) {
             return exitDone;
         }
         if (arg == "--version") {
-            std::puts("tilewalker-tiled 1.0");
+            std::puts("tilewalker-tiled " TILEWALKER_VERSION);
             return exitDone;
         }
         if (arg.size() > 1 && arg[0] == '-') {
@@ -53,12 +61,28 @@ int main(int argc, char** argv) {
     }
     std::string error;
     if (args[0] == "export") {
-        std::optional<LoadedWorld> world = loadDataFolder(args[1], error);
+        // An import stopped without an exchange may have left the data folder aside.
+        std::error_code failure;
+        std::filesystem::path named = std::filesystem::absolute(args[1], failure);
+        cleanStaleScratch(named);
+        cleanStaleScratch(named.lexically_normal().parent_path());
+        WorldLocation found = locateWorld(args[1]);
+        if (found.dataFolder.empty()) {
+            std::fprintf(stderr, "tilewalker-tiled: %s\n", found.why.c_str());
+            return exitRefused;
+        }
+        std::optional<LoadedWorld> world = loadDataFolder(found.dataFolder, error);
         if (world && exportMap(*world, args[2], error)) {
             return exitDone;
         }
-    } else if (importMap(args[1], args[2], error)) {
-        return exitDone;
+    } else {
+        std::vector<std::string> notes;
+        if (importMap(args[1], args[2], error, &notes)) {
+            for (const std::string& note : notes) {
+                std::printf("tilewalker-tiled: %s\n", note.c_str());
+            }
+            return exitDone;
+        }
     }
     std::fprintf(stderr, "tilewalker-tiled: %s\n", error.c_str());
     return exitRefused;

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <pugixml.hpp>
+#include <sstream>
 
 #include "map_terms.h"
+#include "replacement.h"
 #include "tile_pictures.h"
 #include "world/world.h"
 
@@ -177,6 +179,52 @@ pugi::xml_node addFigure(pugi::xml_node group, int id, const char* role, const s
     return object;
 }
 
+// What export writes into a pictures folder, and so may replace there: the tileset images and
+// the world's pictures, in any letter case.
+bool exportWrites(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; });
+    std::vector<std::string> names = pictureNames(kindSlots);
+    names.push_back("codes.bmp");
+    names.push_back("figures.bmp");
+    return std::find(names.begin(), names.end(), lower) != names.end();
+}
+
+// An old pictures folder is replaced whole only when it holds nothing but what an export wrote;
+// a link in its place is replaced itself, and what it leads to is left alone.
+bool picturesFolderReplaceable(const fs::path& pictures, std::string& error) {
+    std::error_code failure;
+    fs::file_status status = fs::symlink_status(pictures, failure);
+    if (!fs::exists(status) || fs::is_symlink(status)) {
+        return true;
+    }
+    if (!fs::is_directory(status)) {
+        error = pictures.string() +
+                " is there and is not a folder: move it, or export the map "
+                "under another name";
+        return false;
+    }
+    for (fs::directory_iterator entry(pictures, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        std::string name = entry->path().filename().string();
+        if (isScratchName(name)) {
+            continue;  // a map a stopped export left waiting; cleanStaleScratch moved it on
+        }
+        if (!exportWrites(name) || !fs::is_regular_file(entry->symlink_status(failure))) {
+            error = pictures.string() + " holds " + name +
+                    ", which export did not write there; export replaces the folder only when "
+                    "it holds nothing else: move it out, or export under another name";
+            return false;
+        }
+    }
+    if (failure) {
+        error = "cannot read the folder " + pictures.string() + ": " + failure.message();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 fs::path picturesFolderFor(const fs::path& mapFile) {
@@ -185,28 +233,37 @@ fs::path picturesFolderFor(const fs::path& mapFile) {
 
 bool exportMap(const LoadedWorld& world, const fs::path& mapFile, std::string& error) {
     const WorldText& text = world.text;
-    fs::path pictures = picturesFolderFor(mapFile);
-    std::string folderName = pictures.filename().string();
     std::error_code failure;
-    fs::create_directories(pictures, failure);
-    if (failure) {
-        error = "cannot make the folder " + pictures.string() + ": " + failure.message();
+    fs::path mapPath = fs::absolute(mapFile, failure).lexically_normal();
+    fs::path pictures = picturesFolderFor(mapPath);
+    std::string folderName = pictures.filename().string();
+    cleanStaleScratch(mapPath.parent_path());
+    if (fs::is_directory(fs::symlink_status(mapPath, failure))) {
+        error = mapFile.string() + " is a folder: name the map file to write";
         return false;
     }
-    // Pictures left from an earlier export would come back on import as if they were the world's.
-    for (const std::string& name : pictureNames(kindSlots)) {
-        fs::remove(pictures / name, failure);
+    if (!picturesFolderReplaceable(pictures, error)) {
+        return false;
+    }
+    // Both are built whole beside their targets, the new map inside the new pictures folder, so
+    // that one exchange puts the pictures in place with the map that goes with them, and a
+    // rename then takes the map to its own name (a failed rename puts the old pictures back).
+    // Stopped between the two, the map waits in the folder, and the next run in the map's
+    // folder finishes the rename.
+    fs::path newPictures = scratchBeside(pictures);
+    if (!makeNewFolder(newPictures, error)) {
+        return false;
     }
     std::vector<unsigned char> codes = tilesetCodes(text);
     Atlas codesImage = codesAtlas(world, codes);
     Atlas figuresImage = figuresAtlas(world);
-    bool written = writeWholeFile(pictures / "codes.bmp", bmpFile(codesImage)) &&
-                   writeWholeFile(pictures / "figures.bmp", bmpFile(figuresImage));
+    bool written = writeNewFile(newPictures / "codes.bmp", bmpFile(codesImage), error) &&
+                   writeNewFile(newPictures / "figures.bmp", bmpFile(figuresImage), error);
     for (const PictureFile& picture : world.pictures) {
-        written = written && writeWholeFile(pictures / picture.name, picture.bytes);
+        written = written && writeNewFile(newPictures / picture.name, picture.bytes, error);
     }
     if (!written) {
-        error = "cannot write the pictures into " + pictures.string();
+        removeScratch(newPictures);
         return false;
     }
 
@@ -288,9 +345,14 @@ bool exportMap(const LoadedWorld& world, const fs::path& mapFile, std::string& e
                     std::to_string(int(enemy.kind)));
     }
 
-    if (!document.save_file(mapFile.c_str(), " ", pugi::format_default, pugi::encoding_utf8)) {
-        error = "cannot write " + mapFile.string();
+    std::ostringstream saved;
+    document.save(saved, " ", pugi::format_default, pugi::encoding_utf8);
+    fs::path newMap = scratchBeside(mapPath, newPictures);
+    if (!writeNewFile(newMap, saved.str(), error)) {
+        removeScratch(newPictures);
         return false;
     }
-    return true;
+    fs::path waiting = pictures / newMap.filename();
+    return putInPlace(newPictures, pictures, error,
+                      [&] { return renameFileInPlace(waiting, mapPath, error); });
 }

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
+#include <map>
 
 #include "map_terms.h"
+#include "replacement.h"
+#include "world/view.h"
 #include "world/world.h"
+#include "world/world_location.h"
 
 namespace fs = std::filesystem;
 
@@ -79,11 +82,11 @@ bool checkMapShape(const MapInfo& map, std::string& error) {
         error = "the map is " + map.orientation +
                 "; a world is orthogonal: set Orientation to "
                 "Orthogonal in Map > Map Properties";
-    } else if (map.tileWidth != 32 || map.tileHeight != 32) {
+    } else if (map.tileWidth != cellPixels || map.tileHeight != cellPixels) {
+        std::string cell = std::to_string(cellPixels);
         error = "the map's tiles are " + std::to_string(map.tileWidth) + " x " +
-                std::to_string(map.tileHeight) +
-                "; a world's cells are 32 x 32: set Tile Width "
-                "and Tile Height to 32 in Map > Map Properties";
+                std::to_string(map.tileHeight) + "; a world's cells are " + cell + " x " + cell +
+                ": set Tile Width and Tile Height to " + cell + " in Map > Map Properties";
     } else if (map.width > mapSize || map.height > mapSize) {
         error = "the map is " + std::to_string(map.width) + " x " + std::to_string(map.height) +
                 " cells; a world has at most 1000 columns and 1000 rows: shrink it with Map > "
@@ -110,7 +113,8 @@ bool readCells(const MapInfo& map, WorldText& world, std::string& error) {
         return false;
     }
     // The code of each gid, worked out once: 0 not yet known, -1 none.
-    std::vector<int> codeOfGid;
+    // Kept by gid rather than indexed by it: a gid is any 28-bit number a file holds.
+    std::map<uint32_t, int> codeOfGid;
     size_t width = size_t(map.width);
     for (size_t y = 0; y < size_t(map.height); ++y) {
         std::string row(width, '\0');
@@ -124,9 +128,6 @@ bool readCells(const MapInfo& map, WorldText& world, std::string& error) {
                         " is flipped or rotated, which a map code cannot be: place it again "
                         "unflipped";
                 return false;
-            }
-            if (gid >= codeOfGid.size()) {
-                codeOfGid.resize(gid + 1, 0);
             }
             if (codeOfGid[gid] == 0) {
                 const Properties* tile = tilePropertiesOf(map, gid);
@@ -176,8 +177,8 @@ bool cellOf(const MapInfo& map, const ObjectInfo& object, int32_t& x, int32_t& y
             return false;
         }
     }
-    double column = std::floor(object.x / 32);
-    double row = bottom ? std::ceil(object.y / 32) - 1 : std::floor(object.y / 32);
+    double column = std::floor(object.x / cellPixels);
+    double row = bottom ? std::ceil(object.y / cellPixels) - 1 : std::floor(object.y / cellPixels);
     if (!(std::fabs(column) <= INT32_MAX && std::fabs(row) <= INT32_MAX)) {
         error = objectName(object) + " lies too far out for a world: move it nearer the map";
         return false;
@@ -284,8 +285,7 @@ bool readKinds(const MapInfo& map, WorldText& world, std::string& error) {
     return true;
 }
 
-bool readPictures(const MapInfo& map, size_t kinds, std::vector<PictureFile>& pictures,
-                  std::string& error) {
+bool readPictures(const MapInfo& map, size_t kinds, ImportedWorld& world, std::string& error) {
     auto folder = map.properties.files.find(terms::picturesProperty);
     if (folder == map.properties.files.end()) {
         error =
@@ -298,30 +298,109 @@ bool readPictures(const MapInfo& map, size_t kinds, std::vector<PictureFile>& pi
         error = "the pictures folder " + folder->second.string() + " is not there";
         return false;
     }
+    world.picturesFolder = folder->second;
+    // Only the world's own picture names are read, wherever the folder is, and only as BMP
+    // files the game takes: a folder named by mistake gives up nothing else.
     for (const std::string& name : pictureNames(kinds)) {
         fs::path file = folder->second / name;
-        if (!fs::exists(file, failure)) {
+        if (!fs::exists(fs::symlink_status(file, failure))) {
             continue;
         }
-        std::optional<std::string> bytes = readWholeFile(file);
+        std::string why;
+        std::optional<std::string> bytes = pictureFileBytes(file, why);
         if (!bytes) {
-            error = "cannot read the picture " + file.string();
+            error = "cannot read the picture " + file.string() + ": " + why;
             return false;
         }
-        pictures.push_back({name, *bytes});
+        world.pictures.push_back({name, *bytes});
+        world.filesRead.push_back(file);
     }
     return true;
 }
 
-fs::path siblingOf(const fs::path& folder, const char* what) {
-    auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    std::string name = ".";
-    name += folder.filename().string();
-    name += '.';
-    name += what;
-    name += '-';
-    name += std::to_string(stamp);
-    return folder.parent_path() / name;
+char lowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), lowerLetter);
+    return text;
+}
+
+// Whether `path` is `folder` or lies in it, by what the names lead to.
+bool liesIn(const fs::path& path, const fs::path& folder) {
+    std::error_code failure;
+    fs::path real = fs::weakly_canonical(path, failure);
+    fs::path inside = fs::weakly_canonical(folder, failure);
+    if (failure) {
+        return false;
+    }
+    auto [end, rest] = std::mismatch(inside.begin(), inside.end(), real.begin(), real.end());
+    return end == inside.end();
+}
+
+// The data folder an import writes, found as the game finds a world's; or, for a world still
+// without one, where it goes: a folder that holds no data folder gets one, and a missing folder
+// named data (any letter case) in an existing folder is made.
+struct ImportTarget {
+    fs::path dataFolder;
+    bool exists = false;
+};
+
+std::optional<ImportTarget> importTarget(const fs::path& named, std::string& error) {
+    WorldLocation found = locateWorld(named);
+    if (!found.dataFolder.empty()) {
+        return ImportTarget{found.dataFolder, true};
+    }
+    std::error_code failure;
+    fs::path absolute = fs::absolute(named, failure).lexically_normal();
+    if (!absolute.has_filename()) {
+        absolute = absolute.parent_path();
+    }
+    fs::file_status status = fs::symlink_status(absolute, failure);
+    bool spellsData = lowered(absolute.filename().string()) == "data";
+    if (fs::is_directory(status) && !spellsData) {
+        return ImportTarget{absolute / "data", false};
+    }
+    if (!fs::exists(status) && spellsData && fs::is_directory(absolute.parent_path(), failure)) {
+        return ImportTarget{absolute, false};
+    }
+    error = "cannot import into " + named.string() + ": " + found.why +
+            "; give the world's folder (the one that holds data/) or its data folder";
+    return std::nullopt;
+}
+
+// A data folder may be replaced only when all it holds is a world's own files, in any letter
+// case: whatever else is there is the world maker's, and stays.
+bool replaceable(const fs::path& dataFolder, size_t kinds, std::string& error) {
+    std::error_code failure;
+    if (fs::is_symlink(dataFolder, failure)) {
+        error = dataFolder.string() + " is a link to " +
+                fs::read_symlink(dataFolder, failure).string() +
+                "; import writes a folder of its own there and will not replace a link: "
+                "import into the folder it leads to";
+        return false;
+    }
+    std::vector<std::string> names = {"map.txt", "enemyloc.txt", "enemy.txt"};
+    for (const std::string& name : pictureNames(std::max<size_t>(kinds, kindSlots))) {
+        names.push_back(name);
+    }
+    for (fs::directory_iterator entry(dataFolder, failure), end; entry != end;
+         entry.increment(failure)) {
+        std::string name = entry->path().filename().string();
+        bool own = std::find(names.begin(), names.end(), lowered(name)) != names.end();
+        fs::file_status status = entry->symlink_status(failure);
+        if (!own || !(fs::is_regular_file(status) || fs::is_symlink(status))) {
+            error = dataFolder.string() + " holds " + name +
+                    ", which is not one of a world's files; import replaces a data folder "
+                    "only when it holds nothing else: move it out, or import into another "
+                    "world";
+            return false;
+        }
+    }
+    if (failure) {
+        error = "cannot read the folder " + dataFolder.string() + ": " + failure.message();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -330,13 +409,19 @@ std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error
     ImportedWorld world;
     if (!checkMapShape(map, error) || !readCells(map, world.text, error) ||
         !readFigures(map, world.text, error) || !readKinds(map, world.text, error) ||
-        !readPictures(map, world.text.kinds.size(), world.pictures, error)) {
+        !readPictures(map, world.text.kinds.size(), world, error)) {
         return std::nullopt;
     }
     return world;
 }
 
-bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& error) {
+bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& error,
+               std::vector<std::string>* notes) {
+    std::error_code failure;
+    fs::path named = fs::absolute(folder, failure);
+    cleanStaleScratch(named);
+    cleanStaleScratch(named.lexically_normal().parent_path());
+    cleanStaleScratch(fs::absolute(mapFile, failure).parent_path());  // a map a stopped export left
     std::optional<MapInfo> map = readMap(mapFile, error);
     if (!map) {
         return false;
@@ -345,42 +430,51 @@ bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& err
     if (!world) {
         return false;
     }
-    fs::path target = fs::absolute(folder);
-    std::error_code failure;
-    if (fs::exists(target, failure) && !fs::is_directory(target, failure)) {
-        error = target.string() + " is a file, not a folder";
+    std::optional<ImportTarget> target = importTarget(folder, error);
+    if (!target) {
         return false;
     }
-    fs::path building = siblingOf(target, "new");
-    if (!fs::create_directories(building, failure)) {
-        error = "cannot make the folder " + building.string() + ": " + failure.message();
+    const fs::path& data = target->dataFolder;
+    if (!target->exists && fs::exists(fs::symlink_status(data, failure))) {
+        error = "cannot import into " + data.string() +
+                ": it is there and is not a folder; move it, or import into another world";
         return false;
     }
-    if (!writeDataFolder(world->text, world->pictures, building, error)) {
-        fs::remove_all(building, failure);
-        return false;
-    }
-    fs::path previous;
-    if (fs::exists(target, failure)) {
-        previous = siblingOf(target, "old");
-        fs::rename(target, previous, failure);
-        if (failure) {
-            error = "cannot move the old " + target.string() + " aside: " + failure.message();
-            fs::remove_all(building, failure);
+    if (target->exists) {
+        std::vector<fs::path> read = map->filesRead;
+        read.insert(read.end(), world->filesRead.begin(), world->filesRead.end());
+        read.push_back(world->picturesFolder);
+        for (const fs::path& file : read) {
+            if (liesIn(file, data)) {
+                error = "cannot import into " + data.string() + ": it holds " + file.string() +
+                        ", which this import reads; import into another world";
+                return false;
+            }
+        }
+        if (!replaceable(data, world->text.kinds.size(), error)) {
             return false;
         }
     }
-    fs::rename(building, target, failure);
-    if (failure) {
-        error = "cannot put the new folder in place: " + failure.message();
-        if (!previous.empty()) {
-            fs::rename(previous, target, failure);
-        }
-        fs::remove_all(building, failure);
+    fs::path building = scratchBeside(data);
+    if (!makeNewFolder(building, error)) {
         return false;
     }
-    if (!previous.empty()) {
-        fs::remove_all(previous, failure);
+    if (!writeDataFolder(world->text, world->pictures, building, error)) {
+        removeScratch(building);
+        return false;
+    }
+    if (!putInPlace(building, data, error)) {
+        return false;
+    }
+    if (notes) {
+        fs::path home = fs::weakly_canonical(fs::absolute(mapFile), failure).parent_path();
+        std::vector<fs::path> read = map->filesRead;
+        read.insert(read.end(), world->filesRead.begin(), world->filesRead.end());
+        for (const fs::path& file : read) {
+            if (!liesIn(file, home)) {
+                notes->push_back("read " + file.string() + ", which lies outside the map's folder");
+            }
+        }
     }
     return true;
 }

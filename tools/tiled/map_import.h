@@ -12,12 +12,16 @@
 struct ImportedWorld {
     WorldText text;
     std::vector<PictureFile> pictures;
+    std::filesystem::path picturesFolder;
+    std::vector<std::filesystem::path> filesRead;  // the pictures, as their names were found
 };
 
 // The world a map stands for, or nothing and the reason in `error`.
 std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error);
 
-// Reads the map and writes the folder whole: built as a sibling, then renamed into place (an
-// existing folder is replaced only once the new one is complete).
+// Reads the map and writes the data folder of the world `folder` (the folder that holds it, or
+// the data folder itself), whole: built beside it, then swapped in. An existing data folder is
+// replaced only when it holds nothing but a world's own files and none that this import reads.
+// `notes`, when given, gets a line for every file read from outside the map's folder.
 bool importMap(const std::filesystem::path& mapFile, const std::filesystem::path& folder,
-               std::string& error);
+               std::string& error, std::vector<std::string>* notes = nullptr);

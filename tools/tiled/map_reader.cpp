@@ -2,16 +2,58 @@
 // in files of their own are read from there, in either form.
 #include "map_reader.h"
 
+#include <charconv>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <pugixml.hpp>
 
 #include "layer_data.h"
+#include "regular_file.h"
 #include "world_text.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+// A map of a world is a few MiB (two layers of 1000 x 1000 cells in CSV are about 8 MiB), a
+// tileset far less; these bounds leave room and keep a huge or endless file from being read.
+constexpr uint64_t mapFileLimit = uint64_t(32) << 20;
+constexpr uint64_t tilesetFileLimit = uint64_t(8) << 20;
+// Tiled's own maps nest a few groups deep; a bound keeps the reading from running off the stack.
+constexpr int groupDepthLimit = 64;
+constexpr int jsonDepthLimit = 2 * groupDepthLimit + 16;
+// Two full layers of 1000 x 1000 cells and room for the rest; past this a JSON map is refused
+// before its values take more memory.
+constexpr size_t jsonValueLimit = 4'000'000;
+
+// Thrown where a value cannot be what the map needs; readMap turns it into the error line.
+struct Refusal {
+    std::string why;
+};
+
+// A whole number written as one, within `low` to `high`; anything else is refused, as a
+// number in CSV layer data is.
+int64_t wholeNumber(std::string_view text, int64_t low, int64_t high, const std::string& what) {
+    int64_t value = 0;
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        throw Refusal{what + " is \"" + std::string(text) + "\", not a whole number from " +
+                      std::to_string(low) + " to " + std::to_string(high)};
+    }
+    return value;
+}
+
+// An attribute that is there must be a whole number; a missing one reads as `absent`.
+int64_t xmlWhole(pugi::xml_node node, const char* name, int64_t low, int64_t high,
+                 int64_t absent = 0) {
+    pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) {
+        return absent;
+    }
+    return wholeNumber(attribute.value(), low, high,
+                       std::string("the ") + node.name() + "'s " + name);
+}
 
 // Layer data is decoded only for a map the size of a world; import refuses any other with a
 // message about its size rather than about its data.
@@ -44,36 +86,61 @@ Properties xmlProperties(pugi::xml_node owner, const fs::path& folder) {
 
 void readXmlTileset(pugi::xml_node node, TilesetInfo& tileset, const fs::path& folder) {
     tileset.name = node.attribute("name").value();
-    tileset.tileCount = node.attribute("tilecount").as_uint();
+    tileset.tileCount = uint32_t(xmlWhole(node, "tilecount", 0, UINT32_MAX));
     tileset.objectAlignment = node.attribute("objectalignment").value();
     for (pugi::xml_node tile : node.children("tile")) {
-        tileset.tiles[tile.attribute("id").as_uint()] = xmlProperties(tile, folder);
+        tileset.tiles[uint32_t(xmlWhole(tile, "id", 0, UINT32_MAX))] = xmlProperties(tile, folder);
     }
 }
 
 std::optional<TilesetInfo> jsonTileset(const json& node, const fs::path& folder,
                                        std::string& error);
+std::string jsonString(const json& node, const char* key);
+
+// JSON parsed with its nesting and its number of values bounded: past either it is refused
+// before the parser or any reader of the values goes deeper or takes more memory.
+json parseJson(const std::string& text) {
+    size_t values = 0;
+    json::parser_callback_t bound = [&values](int depth, json::parse_event_t event, json&) {
+        if (depth > jsonDepthLimit) {
+            throw Refusal{"its JSON nests more than " + std::to_string(jsonDepthLimit) +
+                          " deep, which no Tiled map does"};
+        }
+        if (event == json::parse_event_t::value && ++values > jsonValueLimit) {
+            throw Refusal{"it holds more than " + std::to_string(jsonValueLimit) +
+                          " JSON values, more than a map of a world needs"};
+        }
+        return true;
+    };
+    return json::parse(text, bound, false);
+}
 
 std::optional<TilesetInfo> externalTileset(const fs::path& file, uint32_t firstGid,
-                                           std::string& error) {
-    std::optional<std::string> text = readWholeFile(file);
+                                           std::vector<fs::path>& filesRead, std::string& error) {
+    filesRead.push_back(file);
+    std::string why;
+    std::optional<std::string> text = readRegularFile(file, tilesetFileLimit, why);
     if (!text) {
-        error = "cannot read the tileset file " + file.string();
+        error = "cannot read the tileset file " + file.string() + ": " + why;
         return std::nullopt;
     }
     std::optional<TilesetInfo> tileset;
     if (looksLikeXml(*text)) {
         pugi::xml_document document;
         pugi::xml_parse_result parsed = document.load_buffer(text->data(), text->size());
-        if (!parsed) {
-            error = file.string() + " is not a readable tileset: " + parsed.description();
+        pugi::xml_node root = document.document_element();
+        if (!parsed || std::string(root.name()) != "tileset") {
+            error = file.string() + " is not a readable tileset" +
+                    (parsed ? std::string() : std::string(": ") + parsed.description());
             return std::nullopt;
         }
         tileset.emplace();
-        readXmlTileset(document.child("tileset"), *tileset, file.parent_path());
+        readXmlTileset(root, *tileset, file.parent_path());
     } else {
-        json node = json::parse(*text, nullptr, false);
-        if (node.is_discarded() || !node.is_object()) {
+        json node = parseJson(*text);
+        // A map, or any other JSON, is not read as a tileset.
+        if (node.is_discarded() || !node.is_object() || node.contains("layers") ||
+            jsonString(node, "type") != "tileset") {
             error = file.string() + " is not a readable tileset";
             return std::nullopt;
         }
@@ -105,7 +172,10 @@ std::optional<std::vector<uint32_t>> xmlLayerData(pugi::xml_node data, size_t co
     }
     std::vector<uint32_t> gids;  // the old form: one <tile gid=".."/> per cell
     for (pugi::xml_node tile : data.children("tile")) {
-        gids.push_back(tile.attribute("gid").as_uint());
+        gids.push_back(uint32_t(xmlWhole(tile, "gid", 0, UINT32_MAX)));
+        if (gids.size() > count) {
+            break;  // too many: the size check below says so without reading them all
+        }
     }
     if (gids.size() != count) {
         error = "the layer holds " + std::to_string(gids.size()) + " cells, not the " +
@@ -115,8 +185,13 @@ std::optional<std::vector<uint32_t>> xmlLayerData(pugi::xml_node data, size_t co
     return gids;
 }
 
-bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder,
-                   std::string& error) {
+bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder, std::string& error,
+                   int depth = 0) {
+    if (depth > groupDepthLimit) {
+        error = "the map's layer groups nest more than " + std::to_string(groupDepthLimit) +
+                " deep: take some layers out of their groups";
+        return false;
+    }
     size_t count = size_t(std::max<int64_t>(map.width, 0) * std::max<int64_t>(map.height, 0));
     for (pugi::xml_node node : parent.children()) {
         std::string kind = node.name();
@@ -136,7 +211,7 @@ bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder,
         } else if (kind == "objectgroup") {
             for (pugi::xml_node node : node.children("object")) {
                 ObjectInfo object;
-                object.id = node.attribute("id").as_int();
+                object.id = int(xmlWhole(node, "id", 0, INT32_MAX));
                 object.name = node.attribute("name").value();
                 object.type = node.attribute("type").value();
                 if (object.type.empty()) {
@@ -144,14 +219,14 @@ bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder,
                 }
                 object.x = node.attribute("x").as_double();
                 object.y = node.attribute("y").as_double();
-                if (pugi::xml_attribute gid = node.attribute("gid")) {
-                    object.gid = gid.as_uint();
+                if (node.attribute("gid")) {
+                    object.gid = uint32_t(xmlWhole(node, "gid", 0, UINT32_MAX));
                 }
                 object.properties = xmlProperties(node, folder);
                 map.objects.push_back(std::move(object));
             }
         } else if (kind == "group") {
-            if (!readXmlLayers(node, map, folder, error)) {
+            if (!readXmlLayers(node, map, folder, error, depth + 1)) {
                 return false;
             }
         }
@@ -172,17 +247,17 @@ std::optional<MapInfo> readXmlMap(const std::string& text, const fs::path& file,
     fs::path folder = file.parent_path();
     MapInfo map;
     map.orientation = root.attribute("orientation").value();
-    map.width = root.attribute("width").as_llong();
-    map.height = root.attribute("height").as_llong();
-    map.tileWidth = root.attribute("tilewidth").as_llong();
-    map.tileHeight = root.attribute("tileheight").as_llong();
-    map.infinite = root.attribute("infinite").as_int() != 0;
+    map.width = xmlWhole(root, "width", INT32_MIN, INT32_MAX);
+    map.height = xmlWhole(root, "height", INT32_MIN, INT32_MAX);
+    map.tileWidth = xmlWhole(root, "tilewidth", INT32_MIN, INT32_MAX);
+    map.tileHeight = xmlWhole(root, "tileheight", INT32_MIN, INT32_MAX);
+    map.infinite = xmlWhole(root, "infinite", 0, 1) != 0;
     map.properties = xmlProperties(root, folder);
     for (pugi::xml_node node : root.children("tileset")) {
-        uint32_t firstGid = node.attribute("firstgid").as_uint();
+        uint32_t firstGid = uint32_t(xmlWhole(node, "firstgid", 1, UINT32_MAX, 1));
         if (pugi::xml_attribute source = node.attribute("source")) {
             std::optional<TilesetInfo> tileset =
-                externalTileset(folder / source.value(), firstGid, error);
+                externalTileset(folder / source.value(), firstGid, map.filesRead, error);
             if (!tileset) {
                 return std::nullopt;
             }
@@ -202,6 +277,26 @@ std::optional<MapInfo> readXmlMap(const std::string& text, const fs::path& file,
 
 // ----- JSON
 
+int64_t jsonWhole(const json& value, const std::string& what, int64_t low, int64_t high) {
+    if (value.is_number_unsigned() && value.get<uint64_t>() <= uint64_t(INT64_MAX)) {
+        int64_t whole = int64_t(value.get<uint64_t>());
+        if (whole >= low && whole <= high) {
+            return whole;
+        }
+    } else if (value.is_number_integer() && !value.is_number_unsigned()) {
+        int64_t whole = value.get<int64_t>();
+        if (whole >= low && whole <= high) {
+            return whole;
+        }
+    }
+    std::string shown = value.dump();
+    if (shown.size() > 40) {
+        shown = shown.substr(0, 37) + "...";
+    }
+    throw Refusal{what + " is " + shown + ", not a whole number from " + std::to_string(low) +
+                  " to " + std::to_string(high)};
+}
+
 std::string jsonText(const json& value) {
     if (value.is_string()) {
         return value.get<std::string>();
@@ -215,12 +310,15 @@ std::string jsonText(const json& value) {
     return value.dump();
 }
 
-int64_t jsonInt(const json& node, const char* key) {
+// A key's whole number; a missing key reads as `absent`, and anything but a whole number
+// within `low` to `high` (a fraction, 1e30, a string, null) is refused.
+int64_t jsonInt(const json& node, const char* key, int64_t low = INT32_MIN,
+                int64_t high = INT32_MAX, int64_t absent = 0) {
     auto found = node.find(key);
-    if (found == node.end() || !found->is_number()) {
-        return 0;
+    if (found == node.end()) {
+        return absent;
     }
-    return found->is_number_integer() ? found->get<int64_t>() : int64_t(found->get<double>());
+    return jsonWhole(*found, std::string("the \"") + key + "\" value", low, high);
 }
 
 std::string jsonString(const json& node, const char* key) {
@@ -247,19 +345,26 @@ Properties jsonProperties(const json& owner, const fs::path& folder) {
 
 std::optional<TilesetInfo> jsonTileset(const json& node, const fs::path& folder, std::string&) {
     TilesetInfo tileset;
-    tileset.firstGid = uint32_t(jsonInt(node, "firstgid"));
+    tileset.firstGid = uint32_t(jsonInt(node, "firstgid", 1, UINT32_MAX, 1));
     tileset.name = jsonString(node, "name");
-    tileset.tileCount = uint32_t(jsonInt(node, "tilecount"));
+    tileset.tileCount = uint32_t(jsonInt(node, "tilecount", 0, UINT32_MAX));
     tileset.objectAlignment = jsonString(node, "objectalignment");
     if (auto tiles = node.find("tiles"); tiles != node.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
-            tileset.tiles[uint32_t(jsonInt(tile, "id"))] = jsonProperties(tile, folder);
+            tileset.tiles[uint32_t(jsonInt(tile, "id", 0, UINT32_MAX))] =
+                jsonProperties(tile, folder);
         }
     }
     return tileset;
 }
 
-bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, std::string& error) {
+bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, std::string& error,
+                    int depth = 0) {
+    if (depth > groupDepthLimit) {
+        error = "the map's layer groups nest more than " + std::to_string(groupDepthLimit) +
+                " deep: take some layers out of their groups";
+        return false;
+    }
     auto layers = parent.find("layers");
     if (layers == parent.end() || !layers->is_array()) {
         return true;
@@ -275,8 +380,15 @@ bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, st
                 std::optional<std::vector<uint32_t>> gids;
                 if (data != node.end() && data->is_array()) {
                     gids.emplace();
+                    if (data->size() != count) {
+                        error = "the layer holds " + std::to_string(data->size()) +
+                                " cells, not the " + std::to_string(count) + " of the map's size";
+                        return false;
+                    }
+                    // Refused as the same number in CSV would be: each one a tile number.
                     for (const json& gid : *data) {
-                        gids->push_back(gid.is_number() ? gid.get<uint32_t>() : 0);
+                        gids->push_back(uint32_t(
+                            jsonWhole(gid, "a tile number of the layer's data", 0, UINT32_MAX)));
                     }
                     if (gids->size() != count) {
                         error = "the layer holds " + std::to_string(gids->size()) +
@@ -303,7 +415,7 @@ bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, st
             }
             for (const json& item : *objects) {
                 ObjectInfo object;
-                object.id = int(jsonInt(item, "id"));
+                object.id = int(jsonInt(item, "id", 0, INT32_MAX));
                 object.name = jsonString(item, "name");
                 object.type = jsonString(item, "type");
                 if (object.type.empty()) {
@@ -312,13 +424,13 @@ bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, st
                 object.x = item.value("x", 0.0);
                 object.y = item.value("y", 0.0);
                 if (item.contains("gid")) {
-                    object.gid = uint32_t(jsonInt(item, "gid"));
+                    object.gid = uint32_t(jsonInt(item, "gid", 0, UINT32_MAX));
                 }
                 object.properties = jsonProperties(item, folder);
                 map.objects.push_back(std::move(object));
             }
         } else if (kind == "group") {
-            if (!readJsonLayers(node, map, folder, error)) {
+            if (!readJsonLayers(node, map, folder, error, depth + 1)) {
                 return false;
             }
         }
@@ -328,7 +440,7 @@ bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, st
 
 std::optional<MapInfo> readJsonMap(const std::string& text, const fs::path& file,
                                    std::string& error) {
-    json root = json::parse(text, nullptr, false);
+    json root = parseJson(text);
     if (root.is_discarded() || !root.is_object()) {
         error = file.string() + " is neither a TMX map nor a readable JSON map";
         return std::nullopt;
@@ -341,7 +453,8 @@ std::optional<MapInfo> readJsonMap(const std::string& text, const fs::path& file
     map.tileWidth = jsonInt(root, "tilewidth");
     map.tileHeight = jsonInt(root, "tileheight");
     if (auto infinite = root.find("infinite"); infinite != root.end()) {
-        map.infinite = infinite->is_boolean() ? infinite->get<bool>() : jsonInt(root, "infinite");
+        map.infinite =
+            infinite->is_boolean() ? infinite->get<bool>() : jsonInt(root, "infinite", 0, 1) != 0;
     }
     map.properties = jsonProperties(root, folder);
     if (auto tilesets = root.find("tilesets"); tilesets != root.end() && tilesets->is_array()) {
@@ -349,7 +462,8 @@ std::optional<MapInfo> readJsonMap(const std::string& text, const fs::path& file
             std::optional<TilesetInfo> tileset;
             if (node.contains("source")) {
                 tileset = externalTileset(folder / jsonString(node, "source"),
-                                          uint32_t(jsonInt(node, "firstgid")), error);
+                                          uint32_t(jsonInt(node, "firstgid", 1, UINT32_MAX, 1)),
+                                          map.filesRead, error);
             } else {
                 tileset = jsonTileset(node, folder, error);
             }
@@ -368,18 +482,28 @@ std::optional<MapInfo> readJsonMap(const std::string& text, const fs::path& file
 }  // namespace
 
 std::optional<MapInfo> readMap(const fs::path& file, std::string& error) {
-    std::optional<std::string> text = readWholeFile(file);
+    std::string why;
+    std::optional<std::string> text = readRegularFile(file, mapFileLimit, why);
     if (!text) {
-        error = "cannot read " + file.string();
+        error = "cannot read " + file.string() + ": " + why;
         return std::nullopt;
     }
-    if (looksLikeXml(*text)) {
-        return readXmlMap(*text, file, error);
-    }
+    return readMapText(*text, file, error);
+}
+
+std::optional<MapInfo> readMapText(const std::string& text, const fs::path& file,
+                                   std::string& error) {
     try {
-        return readJsonMap(*text, file, error);
+        std::optional<MapInfo> map =
+            looksLikeXml(text) ? readXmlMap(text, file, error) : readJsonMap(text, file, error);
+        if (map) {
+            map->filesRead.insert(map->filesRead.begin(), file);
+        }
+        return map;
+    } catch (const Refusal& refusal) {
+        error = file.string() + " cannot be read as a world's map: " + refusal.why;
     } catch (const json::exception& failure) {
         error = file.string() + " has a value of the wrong sort: " + failure.what();
-        return std::nullopt;
     }
+    return std::nullopt;
 }

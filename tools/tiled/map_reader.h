@@ -55,10 +55,15 @@ struct MapInfo {
     bool infinite = false;
     Properties properties;
     std::vector<TilesetInfo> tilesets;
-    std::vector<TileLayerInfo> tileLayers;  // group layers flattened, in file order
-    std::vector<ObjectInfo> objects;        // every object layer, in file order
+    std::vector<TileLayerInfo> tileLayers;         // group layers flattened, in file order
+    std::vector<ObjectInfo> objects;               // every object layer, in file order
+    std::vector<std::filesystem::path> filesRead;  // the map's own file, then its tilesets'
 };
 
 // Reads a .tmx or a .json map (told apart by their first character), with external tilesets
 // from their own files. Empty on failure, with `error` saying what could not be read.
 std::optional<MapInfo> readMap(const std::filesystem::path& file, std::string& error);
+// The same from the map's text in memory, as if read from `file` (tilesets and file properties
+// are found from its folder), for fuzzers and tests.
+std::optional<MapInfo> readMapText(const std::string& text, const std::filesystem::path& file,
+                                   std::string& error);

@@ -2,7 +2,9 @@
 // font for every code that has none.
 #include "tile_pictures.h"
 
+#include "platform/bmp_writer.h"
 #include "platform/font8x8.h"
+#include "world/cell_pictures.h"
 #include "world/world.h"
 
 namespace {
@@ -74,9 +76,10 @@ Atlas codesAtlas(const LoadedWorld& world, const std::vector<unsigned char>& cod
     Atlas atlas = emptyAtlas(codes.size());
     for (size_t i = 0; i < codes.size(); ++i) {
         unsigned char code = codes[i];
-        if (code >= '0' && code <= '9') {
-            place(atlas, i, world.tilePixels[code - '0']);
-        } else if (code == 'r') {
+        int slot = tileSlotFor(tileCode(char(code)));
+        if (slot >= 0 && slot < tilePictures) {
+            place(atlas, i, world.tilePixels[size_t(slot)]);
+        } else if (slot == overlaySlot) {
             place(atlas, i, overlayMarker(code));
         } else {
             place(atlas, i, codePicture(code));
@@ -104,32 +107,6 @@ Atlas figuresAtlas(const LoadedWorld& world) {
 }
 
 std::string bmpFile(const Atlas& atlas) {
-    int width = atlas.width();
-    int height = atlas.height();
-    size_t rowBytes = (size_t(width) * 3 + 3) / 4 * 4;
-    uint32_t dataSize = uint32_t(rowBytes * height);
-    std::string file(54 + dataSize, '\0');
-    auto put = [&](size_t at, uint32_t value, int bytes) {
-        for (int b = 0; b < bytes; ++b) {
-            file[at + b] = char(value >> (8 * b));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put(2, 54 + dataSize, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, uint32_t(width), 4);
-    put(22, uint32_t(height), 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(34, dataSize, 4);
-    for (int y = 0; y < height; ++y) {
-        size_t row = 54 + rowBytes * size_t(height - 1 - y);
-        for (int x = 0; x < width; ++x) {
-            Pixel pixel = atlas.pixels[size_t(y) * width + x];
-            put(row + 3 * size_t(x), pixel & 0xFFFFFF, 3);
-        }
-    }
-    return file;
+    platform::BmpBytes bytes = platform::bmpOfPixels(atlas.pixels, atlas.width(), atlas.height());
+    return std::string(bytes.begin(), bytes.end());
 }

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "world/view.h"
 #include "world_text.h"
 
-constexpr int tileSize = 32;
+constexpr int tileSize = cellPixels;  // a tile shows one cell of the map
 constexpr int atlasColumns = 16;
 
 struct Atlas {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "world/cell_pictures.h"
 
 struct EnemyRecord {
     int32_t x = 0;
@@ -47,7 +48,7 @@ using PicturePixels = std::vector<platform::Pixel>;  // 32 x 32, as the game dec
 struct LoadedWorld {
     WorldText text;
     std::vector<PictureFile> pictures;  // only those the game reads and that are there
-    std::array<PicturePixels, 10> tilePixels;
+    std::array<PicturePixels, tilePictures> tilePixels;
     PicturePixels playerPixels;
     std::vector<PicturePixels> kindPixels;  // one for each kind record
     // Shaped as text.rows: for each overlay cell the digit of the ground it is drawn on, as
@@ -66,9 +67,22 @@ std::vector<std::string> pictureNames(size_t kinds);
 // it). Resets the game's world and platform state first. Empty on failure, with `error` set.
 std::optional<LoadedWorld> loadDataFolder(const std::filesystem::path& folder, std::string& error);
 
+// The files of a data folder: map.txt, enemyloc.txt, enemy.txt and the pictures.
+std::vector<PictureFile> dataFiles(const WorldText& world,
+                                   const std::vector<PictureFile>& pictures);
+
 // Writes map.txt, enemyloc.txt, enemy.txt and the pictures into an existing empty folder.
 bool writeDataFolder(const WorldText& world, const std::vector<PictureFile>& pictures,
                      const std::filesystem::path& folder, std::string& error);
+
+// A picture file the game can use is small: 32 x 32 pixels and a header. One beyond this size
+// travels as a 32 x 32 BMP of what the game shows of it, so that a huge file is never copied.
+constexpr uint64_t pictureFileLimit = uint64_t(1) << 20;
+
+// A picture file's bytes as they travel into a data folder or a map's pictures folder: the file
+// itself, or past pictureFileLimit the pixels the game's decoder takes from it; nothing when it
+// is not a regular file or not a BMP the game reads, with the reason in `why`.
+std::optional<std::string> pictureFileBytes(const std::filesystem::path& file, std::string& why);
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes);

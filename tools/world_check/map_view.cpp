@@ -15,9 +15,7 @@ Findings undrawnInView(const Reach& reach, const MapScan& scan) {
     auto at = [&](int64_t x, int64_t y) -> int32_t& { return marks[size_t(y * (width + 1) + x)]; };
     // Each view adds one rectangle to a table of differences; its running sums are the cover.
     for (auto [x, y] : reach.cells()) {
-        playerX = x;
-        playerY = y;
-        ViewWindow v = viewWindow();
+        ViewWindow v = viewWindowAround(x, y);
         ++at(v.left, v.top);
         --at(int64_t(v.right) + 1, v.top);
         --at(v.left, int64_t(v.bottom) + 1);
@@ -29,8 +27,6 @@ Findings undrawnInView(const Reach& reach, const MapScan& scan) {
                         (x > 0 && y > 0 ? at(x - 1, y - 1) : 0);
         }
     }
-    playerX = spawnX;
-    playerY = spawnY;
     Findings rows;
     for (int64_t y = 0; y < height; ++y) {
         int64_t first = -1, last = -1, count = 0;
@@ -99,9 +95,7 @@ void warnAboutEnemiesAtTheStart(Report& report) {
         return;
     }
     bool enterable = !cellBlocks(spawnX, spawnY);  // else a step onto it is undone
-    playerX = spawnX;
-    playerY = spawnY;
-    ViewWindow view = viewWindow();
+    ViewWindow view = viewWindowAround(spawnX, spawnY);
     Reach walk(spawnX, spawnY, Moves::steps,
                [&](int32_t x, int32_t y) { return view.contains(x, y); });
     Findings onStart, walking;

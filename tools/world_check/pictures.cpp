@@ -1,10 +1,13 @@
 // The pictures as the game decodes them: which it rejects and why, and what it draws that the
 // maker may not expect (the wrong size, data cut short, alpha, a pink fringe, see-through ground).
+#include "world/pictures.h"
+
 #include <filesystem>
 #include <map>
 
 #include "check.h"
 #include "platform/bmp.h"
+#include "world/cell_pictures.h"
 #include "world/world.h"
 
 namespace worldcheck {
@@ -239,17 +242,18 @@ bool checkPicture(const std::string& file, const std::string& label, bool ground
 
 PictureReport checkPictures(int kindCount) {
     PictureReport report;
-    for (int n = 0; n < 10; ++n) {
-        std::string name = joined({"t", std::to_string(n), ".bmp"});
-        checkPicture(name, name, n != 5, report);
+    for (int n = 0; n < tilePictures; ++n) {
+        std::string name = tilePictureName(n);
+        checkPicture(name, name, !isOverlay(tileCode(char('0' + n))), report);
     }
     for (int k = 0; k < kindCount; ++k) {
-        std::string name = std::to_string(k) + ".bmp";
+        std::string name = kindPictureName(k);
         report.kindHasPicture.push_back(checkPicture(
             name, name + " (kind " + std::to_string(k) + ", \"" + enemyTypes[k].name + "\")", false,
             report));
     }
-    checkPicture("guy.bmp", "guy.bmp (the player)", false, report);
+    checkPicture(playerPictureName, std::string(playerPictureName) + " (the player)", false,
+                 report);
     return report;
 }
 

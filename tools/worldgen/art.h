@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/view.h"
+
 namespace worldgen {
 
 // A sequence of draws from a fixed seed (splitmix64).
@@ -84,9 +86,11 @@ constexpr Ramp ghostRamp{{{70, 84, 122}, {104, 124, 166}, {142, 166, 204}, {184,
 constexpr Colour eyeRed{236, 40, 40};
 constexpr Colour eyeGlow{255, 240, 150};
 
-// A 32 x 32 picture. Tile textures wrap at the edges (so they tile); sprites are clipped.
+// A 32 x 32 picture, one cell of the map. Tile textures wrap at the edges (so they tile); sprites
+// are clipped.
 
-constexpr int side = 32;
+constexpr int side = cellPixels;
+static_assert((side & (side - 1)) == 0, "wrapping masks the coordinates");
 
 struct Picture {
     std::array<Colour, side * side> pixels;

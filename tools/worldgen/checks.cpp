@@ -1,5 +1,6 @@
 // Checks on the finished world. A failure is the generator's own fault, so it stops the run.
 #include "land.h"
+#include "world/cell_pictures.h"
 #include "world/view.h"
 
 namespace worldgen {
@@ -37,15 +38,13 @@ std::vector<std::string> worldProblems(const Land& land, const Reach& reach,
     }
     forEveryCell([&](int x, int y) {
         char c = land.at(x, y);
-        if ((c == code::tree || c == code::barrier) && !overlaySits(land, x, y)) {
+        if (isOverlay(tileCode(c)) && !overlaySits(land, x, y)) {
             problems.push_back("the overlay at " + where({x, y}) + " has no ground");
         }
     });
     // Past the map's right and bottom edges nothing is drawn: keep every view inside it.
     for (auto [x, y] : reach.cells()) {
-        playerX = x;
-        playerY = y;
-        ViewWindow view = viewWindow();
+        ViewWindow view = viewWindowAround(x, y);
         if (view.right >= mapSize || view.bottom >= mapSize) {
             problems.push_back("the view from " + where({x, y}) + " leaves the map");
         }

@@ -3,51 +3,31 @@
 #include <array>
 #include <fstream>
 
-#include "display/frame.h"
 #include "land.h"
+#include "platform/bmp_writer.h"
+#include "world/cell_pictures.h"
+#include "world/pictures.h"
 
 namespace worldgen {
 
 namespace {
 
-void put16(std::string& out, uint32_t v) {
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-// A 24-bit BMP, stored bottom row first: the plainest form every reader takes.
+// A 24-bit BMP, stored bottom row first: the plainest form every reader takes, stamped 72 dots
+// an inch.
 std::string bmpBytes(const Picture& p) {
-    const uint32_t pixelBytes = side * side * 3;  // rows of 96 bytes need no padding
-    std::string out;
-    out += "BM";
-    put32(out, 54 + pixelBytes);
-    put32(out, 0);
-    put32(out, 54);
-    put32(out, 40);
-    put32(out, side);
-    put32(out, side);
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, pixelBytes);
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
-    for (int y = side - 1; y >= 0; --y) {
+    std::vector<uint32_t> values;
+    for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             Colour c = p.get(x, y);
-            out += char(c.b);
-            out += char(c.g);
-            out += char(c.r);
+            values.push_back(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
         }
     }
-    return out;
+    platform::BmpForm form;
+    form.width = side;
+    form.height = side;
+    form.pixelsPerMetre = 2835;
+    platform::BmpBytes bytes = platform::bmpFile(form, values);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace
@@ -71,15 +51,12 @@ bool writePictures(const std::filesystem::path& folder) {
     bool ok = true;
     std::vector<Picture> tiles = tilePictures();
     for (size_t i = 0; i < tiles.size(); ++i) {
-        std::string name = "t";  // built up in steps: GCC 12 warns wrongly on "t" + text
-        name += std::to_string(i);
-        ok = writeFile(folder / (name + ".bmp"), bmpBytes(tiles[i])) && ok;
+        ok = writeFile(folder / tilePictureName(int(i)), bmpBytes(tiles[i])) && ok;
     }
     for (int k = 0; k < kindCount; ++k) {
-        ok =
-            writeFile(folder / (std::to_string(k) + ".bmp"), bmpBytes(kindRecords[k].draw())) && ok;
+        ok = writeFile(folder / kindPictureName(k), bmpBytes(kindRecords[k].draw())) && ok;
     }
-    return writeFile(folder / "guy.bmp", bmpBytes(playerPicture())) && ok;
+    return writeFile(folder / playerPictureName, bmpBytes(playerPicture())) && ok;
 }
 
 std::string mapText(const Land& land) {

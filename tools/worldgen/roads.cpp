@@ -1,7 +1,7 @@
 // Roads, streams and trees, and the finishing touches: every tree on ground it can stand on, and
 // a wall round the edge of the map.
-#include "display/frame.h"
 #include "land.h"
+#include "world/cell_pictures.h"
 
 namespace worldgen {
 
