@@ -513,7 +513,18 @@ TEST_F(TiledSafety, JsonNumbersThatAreNotTileNumbersAreRefused) {
     }
 }
 
-// Maps that ran the reader off its stack or into a huge table: each refused at once, in one line.
+// A JSON array of `count` zeros.
+std::string manyValues(size_t count) {
+    std::string text = "[0";
+    text.reserve(2 * count + 2);
+    for (size_t i = 1; i < count; ++i) {
+        text += ",0";
+    }
+    return text + "]";
+}
+
+// Maps that ran the reader off its stack or into a huge table, or are far larger than a world's:
+// each refused at once, in one line.
 TEST_F(TiledSafety, DeepNestingAndHugeTileIdsAreRefusedAtOnce) {
     fs::create_directories(root() / "pics");
     fs::create_directories(root() / "into");
@@ -542,6 +553,8 @@ TEST_F(TiledSafety, DeepNestingAndHugeTileIdsAreRefusedAtOnce) {
          "nest"},
         {"a property 66,000 deep", "deep.json", deepProperty, "nests"},
         {"a tile id of 268435455", "huge.json", jsonMap("268435455"), "\"code\""},
+        {"a map of 33 MiB", "big.tmx", std::string(33 << 20, ' '), "32 MiB"},
+        {"four million and one JSON values", "many.json", manyValues(4'000'001), "JSON values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
