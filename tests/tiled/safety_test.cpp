@@ -99,7 +99,7 @@ class TiledSafety : public ::testing::Test {
 protected:
     void SetUp() override {
         writeWorld(folder, "0123\n4567\n");
-        ASSERT_EQ(run("export " + inQuotes(root()) + " " + inQuotes(root() / "world.tmx")).status,
+        ASSERT_EQ(run("export " + inQuotes(data()) + " " + inQuotes(root() / "world.tmx")).status,
                   0);
     }
     fs::path root() const { return folder.path().parent_path(); }
@@ -115,7 +115,9 @@ protected:
         harness::writeFile(other / "data" / "map.txt", std::string("2,0\n9999\n8888\n7777\n"));
         harness::writeFile(other / "data" / "t9.bmp",
                            harness::bmpFile(harness::solidPicture(0xFF406080), 32, 32));
-        EXPECT_EQ(run("export " + inQuotes(other) + " " + inQuotes(other / "world.tmx")).status, 0);
+        EXPECT_EQ(
+            run("export " + inQuotes(other / "data") + " " + inQuotes(other / "world.tmx")).status,
+            0);
         return other / "world.tmx";
     }
 
