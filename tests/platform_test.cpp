@@ -309,12 +309,14 @@ TEST_F(PlatformTest, VirtualClockMovesOnlyOnWaitsAndPauses) {
 }
 
 // A wait late by a millisecond made 1.4 % of frames slow, so lateness is bounded too: by the
-// smallest over several short waits, which a loaded machine leaves small even when it makes
-// one wait or another late.
+// smallest over short waits, which a loaded machine leaves small even when it makes many of
+// them late. A machine busier than its cores (the test command runs a test a core) can make
+// twenty in a row late, so the waits go on, up to 200, until one is on time; a wait that is
+// always late fails all of them.
 TEST(RealClock, WaitReturnsAtOrJustAfterItsDeadline) {
     platform::resetPlatform();
     double smallestLateness = 1;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 200 && (i < 20 || smallestLateness >= 0.0005); ++i) {
         double deadline = platform::clockSeconds() + 0.002;
         platform::waitUntil(deadline);
         double end = platform::clockSeconds();
