@@ -34,5 +34,5 @@ std::optional<int64_t> offsetCells(double pixels);
 
 struct ImportedWorld;
 // The start point and the enemies, from the objects that are figures; the other objects are
-// left out with a warning. Needs the kinds read first.
-bool readFigures(const MapInfo& map, ImportedWorld& world, std::string& error);
+// left out with a warning. Needs the kinds read first. The maps of a Tiled world in turn.
+bool readFigures(const std::vector<const MapInfo*>& maps, ImportedWorld& world, std::string& error);

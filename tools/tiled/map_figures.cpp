@@ -227,75 +227,79 @@ bool kindOf(const MapInfo& map, const ObjectInfo& object, int8_t& kind, std::str
 
 }  // namespace
 
-bool readFigures(const MapInfo& map, ImportedWorld& world, std::string& error) {
+bool readFigures(const std::vector<const MapInfo*>& maps, ImportedWorld& world,
+                 std::string& error) {
     WorldText& text = world.text;
     int starts = 0;
     std::vector<std::string> hidden, others, nameless;
     size_t hiddenCount = 0, otherCount = 0, namelessCount = 0;
-    for (const ObjectInfo& object : map.objects) {
-        if (!object.visible || !object.layerVisible) {
-            if (++hiddenCount <= 3) {
-                hidden.push_back(objectName(object));
+    for (const MapInfo* part : maps) {
+        const MapInfo& map = *part;
+        for (const ObjectInfo& object : map.objects) {
+            if (!object.visible || !object.layerVisible) {
+                if (++hiddenCount <= 3) {
+                    hidden.push_back(objectName(object));
+                }
+                continue;
             }
-            continue;
-        }
-        std::string own = ownRole(object), shown = tileRole(map, object);
-        if (isFigureRole(own) && isFigureRole(shown) && own != shown) {
-            error = objectName(object) + " has the Type \"" + own + "\" but shows the " + shown +
-                    "'s figure (" + tileName(map, *object.gid & ~flipFlags) +
-                    "): give it the figure of its Type, or clear its Type";
-            return false;
-        }
-        std::string role = own.empty() ? shown : own;
-        if (!isFigureRole(role)) {
-            if (object.layer == terms::figuresLayer) {
-                error = objectName(object) + " on the layer \"" + object.layer +
-                        "\" is neither the start point nor an enemy: set its Type to \"start\" "
-                        "or \"enemy\", move it to a layer of notes, or delete it";
+            std::string own = ownRole(object), shown = tileRole(map, object);
+            if (isFigureRole(own) && isFigureRole(shown) && own != shown) {
+                error = objectName(object) + " has the Type \"" + own + "\" but shows the " +
+                        shown + "'s figure (" + tileName(map, *object.gid & ~flipFlags) +
+                        "): give it the figure of its Type, or clear its Type";
                 return false;
             }
-            if (++otherCount <= 3) {
-                others.push_back(objectName(object));
+            std::string role = own.empty() ? shown : own;
+            if (!isFigureRole(role)) {
+                if (object.layer == terms::figuresLayer) {
+                    error = objectName(object) + " on the layer \"" + object.layer +
+                            "\" is neither the start point nor an enemy: set its Type to \"start\" "
+                            "or \"enemy\", move it to a layer of notes, or delete it";
+                    return false;
+                }
+                if (++otherCount <= 3) {
+                    others.push_back(objectName(object));
+                }
+                continue;
             }
-            continue;
-        }
-        for (double offset : {object.offsetX, object.offsetY}) {
-            if (!offsetCells(offset)) {
-                error = "the layer \"" + object.layer + "\" (or a group holding it) is offset by " +
-                        std::to_string(offset) +
-                        " pixels, so its figures stand between cells: make its Offset a whole "
-                        "number of cells (a multiple of 32), or 0";
+            for (double offset : {object.offsetX, object.offsetY}) {
+                if (!offsetCells(offset)) {
+                    error = "the layer \"" + object.layer +
+                            "\" (or a group holding it) is offset by " + std::to_string(offset) +
+                            " pixels, so its figures stand between cells: make its Offset a whole "
+                            "number of cells (a multiple of 32), or 0";
+                    return false;
+                }
+            }
+            int32_t x = 0, y = 0;
+            if (!cellOf(map, object, x, y, error)) {
                 return false;
             }
-        }
-        int32_t x = 0, y = 0;
-        if (!cellOf(map, object, x, y, error)) {
-            return false;
-        }
-        if (role == terms::startRole) {
-            if (++starts > 1) {
-                error = "the map has more than one start point (" + objectName(object) +
-                        " is another): delete all but one";
+            if (role == terms::startRole) {
+                if (++starts > 1) {
+                    error = "the map has more than one start point (" + objectName(object) +
+                            " is another): delete all but one";
+                    return false;
+                }
+                text.spawnX = x;
+                text.spawnY = y;
+                continue;
+            }
+            if (text.enemies.size() == size_t(enemySlots)) {
+                error = "the map has more than 1000 enemies, the most a world holds: delete some";
                 return false;
             }
-            text.spawnX = x;
-            text.spawnY = y;
-            continue;
-        }
-        if (text.enemies.size() == size_t(enemySlots)) {
-            error = "the map has more than 1000 enemies, the most a world holds: delete some";
-            return false;
-        }
-        int8_t kind = 0;
-        if (!kindOf(map, object, kind, error)) {
-            return false;
-        }
-        if (kind < 0 || size_t(kind) >= text.kinds.size()) {
-            if (++namelessCount <= 3) {
-                nameless.push_back(objectName(object) + " of kind " + std::to_string(kind));
+            int8_t kind = 0;
+            if (!kindOf(map, object, kind, error)) {
+                return false;
             }
+            if (kind < 0 || size_t(kind) >= text.kinds.size()) {
+                if (++namelessCount <= 3) {
+                    nameless.push_back(objectName(object) + " of kind " + std::to_string(kind));
+                }
+            }
+            text.enemies.push_back({x, y, kind});
         }
-        text.enemies.push_back({x, y, kind});
     }
     if (starts == 0) {
         error =

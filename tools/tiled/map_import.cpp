@@ -13,6 +13,7 @@
 #include "world/view.h"
 #include "world/world.h"
 #include "world/world_location.h"
+#include "world_file.h"
 
 namespace fs = std::filesystem;
 using namespace import;
@@ -466,14 +467,68 @@ bool replaceable(const fs::path& dataFolder, size_t kinds, std::string& error) {
 
 }  // namespace
 
-std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error) {
+std::optional<ImportedWorld> worldFromMaps(const std::vector<MapInfo>& maps, std::string& error) {
     ImportedWorld world;
-    if (!checkMapShape(map, error) || !readCells(map, world, error) ||
-        !readKinds(map, world, error) || !readFigures(map, world, error) ||
-        !readPictures(map, world, error)) {
+    MapInfo joined;  // the maps' properties, where they agree
+    std::map<std::string, std::string> setBy;
+    for (const MapInfo& map : maps) {
+        std::string name = map.filesRead.empty() ? "" : map.filesRead.front().filename().string();
+        if (!checkMapShape(map, error) || !readCells(map, world, error)) {
+            if (maps.size() > 1) {
+                error = "the map " + name + ": " + error;
+            }
+            return std::nullopt;
+        }
+        Properties own = map.properties;
+        // A string naming the pictures folder is a path from its own map's folder.
+        if (own.find(terms::picturesProperty) && own.typeOf(terms::picturesProperty) == "string" &&
+            !map.filesRead.empty()) {
+            own.files[terms::picturesProperty] =
+                map.filesRead.front().parent_path() / *own.find(terms::picturesProperty);
+            own.values[terms::picturesProperty] =
+                own.files[terms::picturesProperty].lexically_normal().string();
+            own.types[terms::picturesProperty] = "file";
+        }
+        for (const auto& [property, value] : own.values) {
+            auto file = own.files.find(property);
+            if (const std::string* before = joined.properties.find(property)) {
+                bool same = *before == value &&
+                            joined.properties.typeOf(property) == own.typeOf(property) &&
+                            (file == own.files.end() ||
+                             joined.properties.files[property].lexically_normal() ==
+                                 file->second.lexically_normal());
+                if (!same) {
+                    error = "the maps " + setBy[property] + " and " + name +
+                            " give the map property \"" + property +
+                            "\" different values: make them the same, or delete it from one";
+                    return std::nullopt;
+                }
+                continue;
+            }
+            joined.properties.values[property] = value;
+            joined.properties.types[property] = own.typeOf(property);
+            if (file != own.files.end()) {
+                joined.properties.files[property] = file->second;
+            }
+            setBy[property] = name;
+        }
+        if (joined.filesRead.empty()) {
+            joined.filesRead = map.filesRead;
+        }
+    }
+    std::vector<const MapInfo*> parts;
+    for (const MapInfo& map : maps) {
+        parts.push_back(&map);
+    }
+    if (!readKinds(joined, world, error) || !readFigures(parts, world, error) ||
+        !readPictures(joined, world, error)) {
         return std::nullopt;
     }
     return world;
+}
+
+std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error) {
+    return worldFromMaps({map}, error);
 }
 
 bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& error,
@@ -483,13 +538,27 @@ bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& err
     cleanStaleScratch(named);
     cleanStaleScratch(named.lexically_normal().parent_path());
     cleanStaleScratch(fs::absolute(mapFile, failure).parent_path());  // a map a stopped export left
-    std::optional<MapInfo> map = readMap(mapFile, error);
-    if (!map) {
-        return false;
+    std::vector<MapInfo> maps;
+    if (isWorldFile(mapFile)) {
+        std::optional<std::vector<MapInfo>> placed = readWorldMaps(mapFile, error);
+        if (!placed) {
+            return false;
+        }
+        maps = std::move(*placed);
+    } else {
+        std::optional<MapInfo> map = readMap(mapFile, error);
+        if (!map) {
+            return false;
+        }
+        maps.push_back(std::move(*map));
     }
-    std::optional<ImportedWorld> world = worldFromMap(*map, error);
+    std::optional<ImportedWorld> world = worldFromMaps(maps, error);
     if (!world) {
         return false;
+    }
+    std::vector<fs::path> mapFiles;
+    for (const MapInfo& map : maps) {
+        mapFiles.insert(mapFiles.end(), map.filesRead.begin(), map.filesRead.end());
     }
     std::optional<ImportTarget> target = importTarget(folder, error);
     if (!target) {
@@ -502,7 +571,7 @@ bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& err
         return false;
     }
     if (target->exists) {
-        std::vector<fs::path> read = map->filesRead;
+        std::vector<fs::path> read = mapFiles;
         read.insert(read.end(), world->filesRead.begin(), world->filesRead.end());
         read.push_back(world->picturesFolder);
         for (const fs::path& file : read) {
@@ -532,7 +601,7 @@ bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& err
     }
     if (notes) {
         fs::path home = fs::weakly_canonical(fs::absolute(mapFile), failure).parent_path();
-        std::vector<fs::path> read = map->filesRead;
+        std::vector<fs::path> read = mapFiles;
         read.insert(read.end(), world->filesRead.begin(), world->filesRead.end());
         for (const fs::path& file : read) {
             if (!liesIn(file, home)) {
