@@ -208,8 +208,9 @@ const Case cases[] = {
         "notes.tmx",
         {"2 objects that are neither the start point nor an enemy are left out: object 4 (\"a path "
          "here\"); object 5 (\"look\")"}),
-    // An enemy of a kind without a record is kept with a warning; only a kind's own properties
-    // make kinds; a kind that is no number is refused.
+    // An enemy of a kind without a record is kept with a warning; a kind may be an int, a
+    // whole float or a string of a number, and one that is none of them is refused; only a
+    // kind's own properties make kinds.
     world("kind-without-record.tmx",
           {"1 enemies have a kind with no record (the world has 2 kinds)",
            "the map property \"kind 5 note\" is left out"}),
