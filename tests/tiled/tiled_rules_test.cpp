@@ -216,11 +216,14 @@ const Case cases[] = {
            "the map property \"kind 5 note\" is left out"}),
     refused("kind-of-an-object.tmx",
             "object 2 has the object property \"kind\" = \"3\"; an enemy's kind is a whole number"),
-    // Replace Tile: a figure whose tile and own kind disagree is refused, naming both.
+    // Replace Tile: a figure whose tile and own kind or Type disagree is refused, naming both.
     refused(
         "replaced-tile.tmx",
         "object 2 (\"Goblin\") has the kind 0 of its own but shows the figure of kind 1 (tile 2 of "
         "the tileset \"folk\")"),
+    refused("replaced-by-the-player.tmx",
+            "object 2 (\"Goblin\") has the Type \"enemy\" but shows the start's figure (tile 0 of "
+            "the tileset \"folk\")"),
     // Objects placed from templates (TMX and JSON), and figures taking their Type from their tile.
     world("templates.tmx"),
     world("tile-class.tmx"),
