@@ -203,11 +203,13 @@ const Case cases[] = {
     world("hidden.tmx",
           {"the layer \"sketch\" is hidden: its tiles are left out",
            "2 hidden objects (or objects on hidden layers) are left out: object 4; object 5"}),
-    // Objects that are not figures, on a layer other than "figures", are left out.
+    // Objects that are not figures, on a layer other than "figures", and image layers are
+    // left out.
     world(
         "notes.tmx",
         {"2 objects that are neither the start point nor an enemy are left out: object 4 (\"a path "
-         "here\"); object 5 (\"look\")"}),
+         "here\"); object 5 (\"look\")",
+         "the image layer \"backdrop\" is left out"}),
     // An enemy of a kind without a record is kept with a warning; a kind may be an int, a
     // whole float or a string of a number, and one that is none of them is refused; only a
     // kind's own properties make kinds.
@@ -241,6 +243,9 @@ protected:
         fs::copy(RULES_FIXTURES, maps(), fs::copy_options::recursive);
         writeTileset(maps() / "land.bmp", landColours, 4, 2);
         writeTileset(maps() / "folk.bmp", folkColours, 4, 1);
+        // A mark in a corner, clear of the middle of any cell.
+        harness::writeFile(maps() / "mark.bmp",
+                           bmptest::bmpOfPixels(std::vector<uint32_t>(4 * 4, 0xFFFF00FF), 4, 4));
         fs::create_directories(maps() / "art");
         harness::writeFile(
             maps() / "art" / "t1.bmp",
