@@ -152,7 +152,9 @@ bool readCells(const MapInfo& map, ImportedWorld& imported, std::string& error) 
         }
     }
     if (!cells) {
-        error = "the map has no tile layer named \"cells\", which holds the world's map codes";
+        error =
+            "the map has no tile layer named \"cells\", which holds the world's map codes: "
+            "name the layer of the world's cells \"cells\" (Layer > Layer Properties)";
         return false;
     }
     int64_t dx = 0, dy = 0;
