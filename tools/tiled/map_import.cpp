@@ -100,13 +100,15 @@ std::optional<int64_t> codeOfTile(const Properties* tile, std::string& why) {
     return std::nullopt;
 }
 
-void put(std::vector<std::string>& rows, int64_t x, int64_t y, char code) {
+// A row grows to `span` at once, not a cell at a time; the zero bytes past its last filled
+// cell are cut when the cells are all in.
+void put(std::vector<std::string>& rows, int64_t x, int64_t y, char code, size_t span) {
     if (rows.size() <= size_t(y)) {
         rows.resize(size_t(y) + 1);
     }
     std::string& row = rows[size_t(y)];
     if (row.size() <= size_t(x)) {
-        row.resize(size_t(x) + 1, '\0');
+        row.resize(std::max(size_t(x) + 1, span), '\0');
     }
     row[size_t(x)] = code;
 }
@@ -169,6 +171,8 @@ bool readCells(const MapInfo& map, ImportedWorld& imported, std::string& error) 
     // The code of each gid, worked out once: 0 not yet known, -1 none.
     // Kept by gid rather than indexed by it: a gid is any 28-bit number a file holds.
     std::map<uint32_t, int> codeOfGid;
+    uint32_t lastGid = 0;
+    int* lastCode = nullptr;
     struct Undrawn {
         size_t count = 0;
         std::vector<std::string> places;
@@ -187,7 +191,13 @@ bool readCells(const MapInfo& map, ImportedWorld& imported, std::string& error) 
                         "unflipped";
                 return false;
             }
-            if (codeOfGid[gid] == 0) {
+            // Neighbouring cells mostly hold the same tile: the last one is kept at hand.
+            if (gid != lastGid) {
+                lastGid = gid;
+                lastCode = &codeOfGid[gid];
+            }
+            int& known = *lastCode;
+            if (known == 0) {
                 std::string why;
                 std::optional<int64_t> value = codeOfTile(tilePropertiesOf(map, gid), why);
                 if (!value) {
@@ -202,7 +212,7 @@ bool readCells(const MapInfo& map, ImportedWorld& imported, std::string& error) 
                             "for 10, 13 and 26): give the tile another code";
                     return false;
                 }
-                codeOfGid[gid] = int(*value);
+                known = int(*value);
             }
             int64_t column = x + dx, row = y + dy;
             if (column < 0 || row < 0 || column >= mapSize || row >= mapSize) {
@@ -210,14 +220,15 @@ bool readCells(const MapInfo& map, ImportedWorld& imported, std::string& error) 
                         " lies outside the world's 1000 x 1000 cells: change the layer's Offset";
                 return false;
             }
-            unsigned char code = static_cast<unsigned char>(codeOfGid[gid]);
+            unsigned char code = static_cast<unsigned char>(known);
             if (!codeIsDrawn(code)) {
                 Undrawn& list = undrawn[code];
                 if (++list.count <= 3) {
                     list.places.push_back(cellName(column, row));
                 }
             }
-            put(world.rows, column, row, char(code));
+            put(world.rows, column, row, char(code),
+                size_t(std::min<int64_t>(width + dx, mapSize)));
         }
     }
     for (const TileLayerInfo& layer : map.tileLayers) {
