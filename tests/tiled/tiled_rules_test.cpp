@@ -189,6 +189,9 @@ const Case cases[] = {
         "it stands for no map code: give the tile in its tileset a property \"code\""),
     // Offsets of whole cells move cells and figures as Tiled draws them; others are refused.
     world("offsets.tmx"),
+    refused("offset-out-of-world.tmx",
+            "the layer \"cells\" is offset so that its tile at column 0, row 0 lies outside the "
+            "world's 1000 x 1000 cells"),
     refused("offset-between-cells.tmx",
             "the layer \"cells\" (or a group holding it) is offset by 16.000000, 0.000000 pixels"),
     // Quarter turns about the anchor put a figure where Tiled shows it; others are refused.
@@ -200,6 +203,9 @@ const Case cases[] = {
     // A second layer that shows tiles is refused; hidden layers and objects are notes.
     refused("second-layer.tmx",
             "the tile layer \"decor\" shows tiles, but a world has one layer of cells"),
+    refused("hidden-cells.tmx",
+            "the layer \"cells\" (or a group holding it) is hidden, so Tiled shows none of the "
+            "world's cells"),
     world("hidden.tmx",
           {"the layer \"sketch\" is hidden: its tiles are left out",
            "2 hidden objects (or objects on hidden layers) are left out: object 4; object 5"}),
@@ -234,6 +240,7 @@ const Case cases[] = {
     // A world of two maps side by side; maps that overlap, and a tileset, are refused by name.
     world("pair.world"),
     refused("overlapping.world", "the maps west.tmx and east.tmx of the world"),
+    refused("patterns.world", "finds its maps by patterns"),
     refused("land.tsx", "land.tsx is a tileset, not a map"),
 };
 

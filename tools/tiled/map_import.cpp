@@ -163,10 +163,12 @@ bool readCells(const MapInfo& map, ImportedWorld& imported, std::string& error) 
     if (!layerOffset(*cells, dx, dy, error)) {
         return false;
     }
+    // Left out, it would leave a world without cells; taken, a world Tiled does not show.
     if (!cells->visible) {
-        imported.warnings.push_back(
-            "the layer \"cells\" is hidden in Tiled, but its tiles are the world's cells all "
-            "the same");
+        error =
+            "the layer \"cells\" (or a group holding it) is hidden, so Tiled shows none of the "
+            "world's cells: show it (tick it in the Layers view) and import again";
+        return false;
     }
     // The code of each gid, worked out once: 0 not yet known, -1 none.
     // Kept by gid rather than indexed by it: a gid is any 28-bit number a file holds.
