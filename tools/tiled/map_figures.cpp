@@ -7,6 +7,7 @@
 #include "import_parts.h"
 #include "map_import.h"
 #include "map_terms.h"
+#include "world/view.h"
 #include "world/world.h"
 
 namespace import {
@@ -96,10 +97,10 @@ std::optional<int64_t> wholeValue(const Properties& properties, const std::strin
 }
 
 std::optional<int64_t> offsetCells(double pixels) {
-    if (!std::isfinite(pixels) || std::fabs(pixels) > 1e9 || std::fmod(pixels, 32) != 0) {
+    if (!std::isfinite(pixels) || std::fabs(pixels) > 1e9 || std::fmod(pixels, cellPixels) != 0) {
         return std::nullopt;
     }
-    return int64_t(pixels / 32);
+    return int64_t(pixels / cellPixels);
 }
 
 }  // namespace import
@@ -178,8 +179,8 @@ bool cellOf(const MapInfo& map, const ObjectInfo& object, int32_t& x, int32_t& y
         right = nextRight;
     }
     double px = object.x + object.offsetX, py = object.y + object.offsetY;
-    double column = right > 0 ? std::floor(px / 32) : std::ceil(px / 32) - 1;
-    double row = down > 0 ? std::floor(py / 32) : std::ceil(py / 32) - 1;
+    double column = right > 0 ? std::floor(px / cellPixels) : std::ceil(px / cellPixels) - 1;
+    double row = down > 0 ? std::floor(py / cellPixels) : std::ceil(py / cellPixels) - 1;
     if (!(std::fabs(column) <= INT32_MAX && std::fabs(row) <= INT32_MAX)) {
         error = objectName(object) + " lies too far out for a world: move it nearer the map";
         return false;

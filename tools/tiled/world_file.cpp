@@ -3,6 +3,7 @@
 
 #include "map_reader_parts.h"
 #include "regular_file.h"
+#include "world/view.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -71,7 +72,7 @@ std::optional<std::vector<MapInfo>> readWorldMaps(const fs::path& file, std::str
         bool whole = x != entry.end() && y != entry.end() && x->is_number_integer() &&
                      y->is_number_integer();
         int64_t px = whole ? x->get<int64_t>() : 0, py = whole ? y->get<int64_t>() : 0;
-        if (!whole || px % 32 != 0 || py % 32 != 0) {
+        if (!whole || px % cellPixels != 0 || py % cellPixels != 0) {
             error = "the map " + mapName + " of the world " + file.string() +
                     " is not placed on whole cells: move it in the World view so that its place "
                     "is a multiple of 32 pixels";
@@ -81,7 +82,8 @@ std::optional<std::vector<MapInfo>> readWorldMaps(const fs::path& file, std::str
         if (!map) {
             return std::nullopt;
         }
-        Placed here{mapName, px / 32, py / 32, px / 32 + map->width, py / 32 + map->height};
+        Placed here{mapName, px / cellPixels, py / cellPixels, px / cellPixels + map->width,
+                    py / cellPixels + map->height};
         if (here.left < 0 || here.top < 0 || here.right > mapSize || here.bottom > mapSize) {
             error = "the map " + mapName + " of the world " + file.string() +
                     " lies outside the world's 1000 x 1000 cells (it covers columns " +
