@@ -66,13 +66,14 @@ bmptest::Bytes solidBmp(uint32_t rgb) {
     return bmptest::bmpFile(form, std::vector<uint32_t>(32 * 32, rgb));
 }
 
-// A scratch folder that holds one data folder, deliberately not named "data", removed at the end.
+// A scratch folder that holds one world: a folder with a data folder in it, removed at the end.
 class WorldFolder {
 public:
     WorldFolder() { fs::create_directories(path()); }
 
     fs::path root() const { return root_.path(); }
-    fs::path path() const { return root_.path() / "world"; }
+    fs::path world() const { return root_.path() / "world"; }
+    fs::path path() const { return world() / "data"; }
 
     void file(const std::string& name, const std::string& content) const {
         std::ofstream(path() / name, std::ios::binary) << content;
@@ -569,7 +570,7 @@ TEST(WorldCheckCommandLine, HelpAndVersionOnStandardOutputAndOneLineForAMistake)
     const std::string program = shellQuoted(WORLD_CHECK);
     Outcome help = run(program + " --help", " 2>/dev/null");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(has(help, "usage: tilewalker-check [--all] [--json] [FOLDER]")) << help.output;
+    EXPECT_TRUE(has(help, "usage: tilewalker-check [--all] [--json] [WORLD]")) << help.output;
     EXPECT_TRUE(has(help, "exit status: 0 playable, 1 not playable, 2 ")) << help.output;
 
     Outcome version = run(program + " --version", " 2>/dev/null");
