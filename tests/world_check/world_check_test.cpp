@@ -482,6 +482,61 @@ const std::vector<WarningCase>& warningCases() {
          0,
          {"warning: numbers followed by text that the reader drops",
           "enemyloc.txt record 0 row: \"6;2\" reads as 6, \";2\" dropped"}},
+        {"text after numbers: the first places and how many more",
+         [](QuietWorld& w) {
+             w.start = "10,6;1";
+             w.positions.clear();
+             for (int n = 0; n < 10; ++n) {
+                 w.positions += "35,6;2,0\n";
+             }
+         },
+         0,
+         {"warning: numbers followed by text that the reader drops",
+          "    map.txt start point row: \"6;1\" reads as 6, \";1\" dropped\n"
+          "    enemyloc.txt record 0 row: \"6;2\" reads as 6, \";2\" dropped\n",
+          "    enemyloc.txt record 6 row: \"6;2\" reads as 6, \";2\" dropped\n"
+          "    ... and 3 more (--all lists them all)\n"},
+         {"record 7 row"}},
+        {"see-through pixels in t6 to t9, the lava among them",
+         [](QuietWorld& w) {
+             std::vector<uint32_t> values(32 * 32, 0x406080);
+             std::fill(values.begin(), values.begin() + 40, 0xFF00FF);
+             for (const char* name : {"t6.bmp", "t7.bmp", "t8.bmp", "t9.bmp"}) {
+                 w.pictures[name] = pictureOf(32, 32, 24, values);
+             }
+         },
+         0,
+         {"ground pictures with see-through pixels: 4\n",
+          "    t6.bmp: 40 pixels of the key colour, through which the last frame shows\n",
+          "    t7.bmp: 40 pixels of the key colour, through which the last frame shows\n",
+          "    t8.bmp: 40 pixels of the key colour, through which the last frame shows\n",
+          "    t9.bmp: 40 pixels of the key colour, through which the last frame shows\n"}},
+        {"a name of 24 characters is whole",
+         [](QuietWorld& w) { w.kinds = std::string(24, 'N') + "\n1,2,3,4,5\n"; },
+         0,
+         {"  kind 0: \"" + std::string(24, 'N') + "\" 1,2,3,4,5\n"},
+         {"names longer than 24 characters, cut"}},
+        {"a name of 25 characters is cut",
+         [](QuietWorld& w) { w.kinds = std::string(25, 'N') + "\n1,2,3,4,5\n"; },
+         0,
+         {"  names longer than 24 characters, cut: 1\n    record 0: name of 25 characters, kept "
+          "\"" +
+          std::string(24, 'N') + "\"\n"}},
+        {"no enemy walks onto a start point that is a wall",
+         [](QuietWorld& w) {
+             w.rows[6][10] = '9';
+             w.rows[6][11] = w.rows[6][12] = '0';
+             w.positions = "12,6,0\n";
+         },
+         1,
+         {"not playable: the start point is on \"9\", which blocks"},
+         {"can walk onto it"}},
+        {"a rejected tile picture leaves its cells drawn as nothing",
+         [](QuietWorld& w) { w.pictures["t9.bmp"] = bytesOf("\x89PNG\r\n\x1a\n0000"); },
+         0,
+         {"t9.bmp: a PNG file named .bmp, which the game does not read",
+          "warning: tile pictures the game did not take",
+          "    t9.bmp: every cell of \"9\" is drawn as nothing: 518 cells\n"}},
         {"zeros and fractions are not dropped text",
          [](QuietWorld& w) { w.positions = "35,6.0,-0\n"; },
          0,
