@@ -1,7 +1,9 @@
 // tilewalker-check on small data folders written here: its exit status and the lines of its report
 // that a world maker relies on. Also the shipped world, and the generator that writes it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "../bmp_writer.h"
 #include "../scratch_folder.h"
 #include "platform/bmp.h"
+#include "world/world_location.h"
 
 namespace fs = std::filesystem;
 
@@ -69,10 +72,12 @@ bmptest::Bytes solidBmp(uint32_t rgb) {
 // A scratch folder that holds one world: a folder with a data folder in it, removed at the end.
 class WorldFolder {
 public:
-    WorldFolder() { fs::create_directories(path()); }
+    explicit WorldFolder(const std::string& name = "world") : name_(name) {
+        fs::create_directories(path());
+    }
 
     fs::path root() const { return root_.path(); }
-    fs::path world() const { return root_.path() / "world"; }
+    fs::path world() const { return root_.path() / name_; }
     fs::path path() const { return world() / "data"; }
 
     void file(const std::string& name, const std::string& content) const {
@@ -96,6 +101,7 @@ public:
 
 private:
     fixtures::ScratchFolder root_{"world-check-test"};
+    std::string name_;
 };
 
 // A corridor walled in two cells deep all round: from the start at (2, 2) a step reaches (3, 2),
@@ -169,6 +175,104 @@ TEST(WorldCheckFolder, UnreadableFoldersExitWithTwo) {
     Outcome notFolder = checkFolder(world.path() / "enemy.txt");
     EXPECT_EQ(notFolder.status, 2) << notFolder.output;
     EXPECT_TRUE(has(notFolder, "is not a folder")) << notFolder.output;
+}
+
+TEST(WorldCheckFolder, TakesAWorldInBothFormsByTheGamesRuleOrSaysTheGamesLine) {
+    WorldFolder world;
+    writeCorridorWorld(world);
+    for (const fs::path& named : {world.world(), world.path()}) {
+        SCOPED_TRACE(named);
+        Outcome r = checkFolder(named);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(has(r, "reachable from the start point by steps and jumps: 5 cells\n"))
+            << r.output;
+    }
+    WorldFolder capitals;
+    writeCorridorWorld(capitals);
+    fs::rename(capitals.path(), capitals.world() / "DATA");
+    Outcome inCapitals = checkFolder(capitals.world());
+    EXPECT_EQ(inCapitals.status, 0) << inCapitals.output;
+    EXPECT_TRUE(has(inCapitals, "5 cells")) << inCapitals.output;
+
+    // A folder of data files under another name is no world to the game, nor to the check.
+    fs::path loose = world.root() / "loose";
+    fs::create_directories(loose);
+    std::ofstream(loose / "map.txt") << "2,2\n" << corridorRows;
+    for (const fs::path& none : {loose, world.root() / "nowhere"}) {
+        Outcome r = checkFolder(none);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output, "tilewalker-check: " + locateWorld(none).why + "\n");
+    }
+}
+
+// Runs the check as a user without the rights of root, so that a file's permissions count.
+Outcome checkWithoutRoot(const fs::path& folder, const std::string& options = "",
+                         const std::string& streams = " 2>&1") {
+    std::string as = ::geteuid() == 0 ? "TMPDIR=/tmp setpriv --reuid=65534 --regid=65534 "
+                                        "--clear-groups "
+                                      : "";
+    return run(as + shellQuoted(WORLD_CHECK) + " " + options + shellQuoted(folder), streams);
+}
+
+TEST(WorldCheckFolder, FilesThatCannotBeReadAreSaidWithTheReasonAndNeverPlayable) {
+    struct Case {
+        const char* what;
+        std::function<void(const WorldFolder&)> spoil;
+        std::vector<std::string> says;
+    };
+    auto noRights = [](const fs::path& path) { fs::permissions(path, fs::perms::none); };
+    const Case cases[] = {
+        {"map.txt without permission",
+         [&](const WorldFolder& w) { noRights(w.path() / "map.txt"); },
+         {"cannot read map.txt in ", "(Permission denied)"}},
+        {"map.txt a folder",
+         [](const WorldFolder& w) {
+             fs::remove(w.path() / "map.txt");
+             fs::create_directory(w.path() / "map.txt");
+         },
+         {"cannot read map.txt in ", "(it is not a file)"}},
+        {"a data folder that cannot be entered",
+         [](const WorldFolder& w) {
+             fs::permissions(w.path(), fs::perms::owner_read | fs::perms::others_read);
+         },
+         {"cannot read ", "(Permission denied)"}},
+        {"enemy.txt without permission",
+         [&](const WorldFolder& w) { noRights(w.path() / "enemy.txt"); },
+         {"cannot read enemy.txt (Permission denied)",
+          "not checked whole: 1 files cannot be read"}},
+        {"a picture without permission",
+         [&](const WorldFolder& w) { noRights(w.path() / "t3.bmp"); },
+         {"t3.bmp: cannot read t3.bmp (Permission denied)", "not checked whole"}},
+        {"a picture that fails to read",
+         [](const WorldFolder& w) {
+             fs::remove(w.path() / "t0.bmp");
+             fs::create_symlink("/proc/self/mem", w.path() / "t0.bmp");
+         },
+         {"t0.bmp: cannot read t0.bmp (Input/output error)", "not checked whole"}},
+        {"a pipe in a picture's place",
+         [](const WorldFolder& w) {
+             fs::remove(w.path() / "guy.bmp");
+             ASSERT_EQ(::mkfifo((w.path() / "guy.bmp").c_str(), 0644), 0);
+         },
+         {"guy.bmp (the player): cannot read guy.bmp (it is not a file)", "not checked whole"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldFolder world;
+        writeCorridorWorld(world);
+        c.spoil(world);
+        Outcome r = checkWithoutRoot(world.world());
+        EXPECT_EQ(r.status, 2) << r.output;
+        for (const std::string& text : c.says) {
+            EXPECT_TRUE(has(r, text)) << "missing: " << text << "\n" << r.output;
+        }
+        EXPECT_FALSE(has(r, "\nplayable")) << r.output;
+        Outcome json = checkWithoutRoot(world.world(), "--json ", " 2>/dev/null");
+        nlohmann::json report = nlohmann::json::parse(json.output, nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << json.output;
+        EXPECT_EQ(report["status"], 2);
+        EXPECT_NE(report.value("playable", false), true) << json.output;
+    }
 }
 
 TEST(WorldCheckFolder, FindsFilesInAnyLetterCaseAsTheGameDoes) {
@@ -619,6 +723,50 @@ TEST(WorldCheckJson, CarriesTheStatusTheStartAndEveryWarningForTools) {
     nlohmann::json report = nlohmann::json::parse(missing.output);
     EXPECT_EQ(report["status"], 2);
     EXPECT_NE(report["error"].get<std::string>().find("there is no folder"), std::string::npos);
+}
+
+TEST(WorldCheckJson, AlwaysComesOutWithBytesThatAreNotUtf8Escaped) {
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::function<void(QuietWorld&)> change;
+        std::function<void(const nlohmann::json&)> holds;
+    };
+    const Case cases[] = {
+        {"a kind name with a Latin-1 letter", "world",
+         [](QuietWorld& w) { w.kinds = "Caf\xE9 \xB0\n1,2,3,4,5\n"; },
+         [](const nlohmann::json& r) {
+             EXPECT_EQ(r["enemy"]["kinds"][0]["name"], "Caf\\xE9 \\xB0");
+         }},
+        {"a folder name that is not UTF-8", "w\xFFrld\x01", [](QuietWorld&) {},
+         [](const nlohmann::json& r) {
+             std::string folder = r["folder"];
+             EXPECT_NE(folder.find("w\\xFFrld\\x01"), std::string::npos) << folder;
+         }},
+        {"UTF-16 text files", "world",
+         [](QuietWorld& w) {
+             w.utf16 = true;
+             w.kinds = std::string("\xFF\xFES\0l\0i\0m\0e\0\n\0", 14);
+         },
+         [](const nlohmann::json& r) {
+             EXPECT_EQ(r["warnings"][0]["id"], "text-encoding");
+             // The game keeps a name up to its first zero byte.
+             EXPECT_EQ(r["enemy"]["kinds"][0]["name"], "\\xFF\\xFES");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldFolder world(c.folder);
+        QuietWorld quiet;
+        c.change(quiet);
+        quiet.writeInto(world);
+        Outcome r =
+            run(shellQuoted(WORLD_CHECK) + " --json " + shellQuoted(world.world()), " 2>/dev/null");
+        nlohmann::json report = nlohmann::json::parse(r.output, nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << r.output;
+        EXPECT_EQ(report["status"], r.status);
+        c.holds(report);
+    }
 }
 
 TEST(WorldCheckCommandLine, HelpAndVersionOnStandardOutputAndOneLineForAMistake) {

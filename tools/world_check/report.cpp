@@ -195,11 +195,14 @@ struct Scans {
     PictureReport pictures;
     std::exception_ptr failure;
 
-    void run() {
+    // Files that cannot be read are not read again: the game's loader has said so once.
+    void run(bool positionsRead, bool kindsRead) {
         try {
             map = scanMap();
-            positions = scanEnemyPositions();
-            kinds = scanKinds();
+            positions = positionsRead ? scanEnemyPositions() : RecordScan{};
+            kinds = kindsRead ? scanKinds() : RecordScan{};
+            positions.present = positions.present || !positionsRead;
+            kinds.present = kinds.present || !kindsRead;
             pictures = checkPictures(kinds.names);
         } catch (...) {
             failure = std::current_exception();
@@ -289,7 +292,10 @@ int checkHere(Report& report, const std::string& folderName) {
     platform::resetPlatform();
     platform::openScreen();
     Scans scans;
-    std::thread beside([&] { scans.run(); });
+    std::thread beside([&] {
+        scans.run(!positionsFile.present() || positionsFile.readable(),
+                  !kindsFile.present() || kindsFile.readable());
+    });
     try {
         loadWorld();
     } catch (...) {
