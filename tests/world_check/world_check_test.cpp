@@ -361,6 +361,65 @@ TEST(WorldCheckDrops, RowsCharactersRecordsAndNamesPastTheTables) {
     EXPECT_FALSE(has(r, "kind 11:")) << r.output;
 }
 
+TEST(WorldCheckDrops, PastATableOnlyAFewMoreRowsAndRecordsAreCounted) {
+    WorldFolder world;
+    std::string map = "1,1\n";
+    for (int row = 0; row < 3500; ++row) {
+        map += "0\n";
+    }
+    world.file("map.txt", map);
+    std::string positions;
+    for (int n = 0; n < 3000; ++n) {
+        positions += "1,1,0\n";
+    }
+    world.file("enemyloc.txt", positions);
+    Outcome r = checkFolder(world.world());
+    EXPECT_TRUE(has(r, "rows past 1000, dropped: at least 1000\n")) << r.output;
+    EXPECT_TRUE(has(r, "records past 1000, dropped: at least 1000\n")) << r.output;
+}
+
+// Files far larger than any world, which the game reads in bounded memory: the check must too,
+// under a limit on its address space of 1 GiB (sanitizers need more than that for themselves).
+TEST(WorldCheckBounds, HugeFilesAreCheckedUnderAOneGibibyteLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized build cannot run under a 1 GiB address space";
+#endif
+    constexpr uintmax_t gibibyte = uintmax_t(1) << 30;
+    struct Case {
+        const char* what;
+        std::function<void(const WorldFolder&)> make;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a 2 GiB sparse map.txt",
+         [&](const WorldFolder& w) { fs::resize_file(w.path() / "map.txt", 2 * gibibyte); }, 0,
+         "rows: 6; longest line: at least 65536 characters (row 5)\n"},
+        {"a 2 GiB map.txt of zero bytes",
+         [&](const WorldFolder& w) {
+             std::ofstream(w.path() / "map.txt", std::ios::trunc);
+             fs::resize_file(w.path() / "map.txt", 2 * gibibyte);
+         },
+         0, "map.txt: holds nothing but zero bytes"},
+        {"a 4 GiB picture",
+         [&](const WorldFolder& w) { fs::resize_file(w.path() / "t0.bmp", 4 * gibibyte); }, 0,
+         "pictures: all read\n"},
+        {"a 2 GiB enemy.txt",
+         [&](const WorldFolder& w) { fs::resize_file(w.path() / "enemy.txt", 2 * gibibyte); }, 0,
+         "kind 1: \"Bat\" 6,7,8,9,10\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldFolder world;
+        writeCorridorWorld(world);
+        c.make(world);
+        Outcome r = run("prlimit --as=" + std::to_string(gibibyte) + " " +
+                        shellQuoted(WORLD_CHECK) + " " + shellQuoted(world.world()));
+        EXPECT_EQ(r.status, c.status) << r.output.substr(0, 4000);
+        EXPECT_TRUE(has(r, c.says)) << r.output.substr(0, 4000);
+    }
+}
+
 TEST(WorldCheckZeros, ReportsTokensThatReadAsZeroButNotZerosSpelledOut) {
     WorldFolder world;
     world.file("map.txt", "x7,2\n" + corridorRows);
@@ -666,6 +725,29 @@ TEST(WorldCheckWarnings, EachSaysWhatThePlayerWillSeeAndLeavesTheStatusAlone) {
             EXPECT_FALSE(has(r, text)) << "unexpected: " << text << "\n" << r.output;
         }
     }
+}
+
+TEST(WorldCheckEncodings, AUtf16MapIsSaidFirstItsBytesShownAndWhatFollowsFolded) {
+    WorldFolder world;
+    QuietWorld quiet;
+    quiet.utf16 = true;
+    quiet.writeInto(world);
+    Outcome r = checkFolder(world.world());
+    size_t cause = r.output.find("first of all, text files the game does not read as written");
+    size_t start = r.output.find("start point:");
+    ASSERT_NE(cause, std::string::npos) << r.output;
+    EXPECT_LT(cause, start) << r.output;
+    EXPECT_TRUE(has(r, "    map.txt: saved as UTF-16 (little-endian, with a byte-order mark)"))
+        << r.output;
+    EXPECT_EQ(r.output.find('\0'), std::string::npos) << "a raw zero byte in the report";
+    EXPECT_TRUE(has(r, "\\xFF\\xFE1\\x000\\x00")) << r.output;
+    EXPECT_TRUE(has(r, "more warnings follow from how the text files were saved")) << r.output;
+    EXPECT_TRUE(has(r, " undrawn-cells-in-view (")) << r.output;
+    EXPECT_FALSE(has(r, "warning: rows where the view")) << r.output;
+
+    Outcome all = checkFolder(world.world(), "--all ");
+    EXPECT_TRUE(has(all, "warning: rows where the view")) << all.output;
+    EXPECT_FALSE(has(all, "more warnings follow")) << all.output;
 }
 
 // Twelve empty cells in a row, all reachable from the start.

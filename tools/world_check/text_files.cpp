@@ -184,7 +184,14 @@ std::string encodingTrouble(const std::vector<unsigned char>& bytes, const std::
                "or cleared): " +
                first;
     }
-    if (bytes.size() >= 4 && zeros * 4 >= bytes.size()) {
+    // UTF-16 holds its zeros on one side of each pair of bytes, and its text on the other; a
+    // file padded with zeros holds them on both.
+    size_t pairs = bytes.size() / 2, zeroFirst = 0, zeroSecond = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        zeroFirst += bytes[i] == 0 && bytes[i + 1] != 0 ? 1 : 0;
+        zeroSecond += bytes[i] != 0 && bytes[i + 1] == 0 ? 1 : 0;
+    }
+    if (pairs >= 2 && std::max(zeroFirst, zeroSecond) * 2 >= pairs) {
         return "saved as UTF-16 (no byte-order mark)" + utf16;
     }
     if (startsWith({0xEF, 0xBB, 0xBF})) {
