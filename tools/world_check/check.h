@@ -45,6 +45,14 @@ struct Findings {
         }
         ++total;
     }
+    // For findings that may number a million: the item is only made when it is kept.
+    template <typename Make>
+    void addMade(Make make) {
+        if (items.size() < keptAtMost) {
+            items.push_back(make());
+        }
+        ++total;
+    }
     Json json() const { return Json{{"count", total}, {"items", items}}; }
 };
 

@@ -84,7 +84,7 @@ void warnAboutTheMap(Report& report, const Reach& reach, const MapScan& scan) {
     Findings empty;
     for (auto [x, y] : reach.cells()) {
         if (cellAt(x, y).empty()) {
-            empty.add(position(x, y));
+            empty.addMade([x = x, y = y] { return position(x, y); });
         }
     }
     if (empty.total > 0) {

@@ -106,14 +106,18 @@ struct Decoded {
     std::vector<bool> filled;
 };
 
-// One decoding over a fill that no pixel without alpha can match; only a picture with alpha,
-// whose pixels may hold any value, is decoded again over a second fill. A run-length picture,
-// which may take a walk through the whole file, has no alpha and is decoded once.
-Decoded decodeAsTheGame(PictureSource& file, uint64_t size) {
+// One decoding over a fill that no pixel without alpha can match (every such pixel comes out
+// opaque); only a 32-bit picture, whose alpha mask may give a pixel any value, is decoded again
+// over a second fill. A run-length picture, whose decoding may walk the whole file, has no alpha
+// and is decoded once.
+Decoded decodeAsTheGame(PictureSource& file, uint64_t size, const platform::BmpHeader& h) {
     Pixels first(pictureSide * pictureSide, 0x00000000);
     platform::decodeBmp(file, size, first.data(), pictureSide, pictureSide);
-    Decoded d{first, std::vector<bool>(first.size(), true)};
-    if (std::find(first.begin(), first.end(), 0x00000000) == first.end()) {
+    Decoded d{first, std::vector<bool>(first.size())};
+    if (h.depth != 32) {
+        for (size_t i = 0; i < first.size(); ++i) {
+            d.filled[i] = first[i] != 0x00000000;
+        }
         return d;
     }
     Pixels second(first.size(), 0xFFFFFFFF);
@@ -180,7 +184,7 @@ std::string sizeTrouble(const platform::BmpHeader& h) {
 // Everything said about one picture that the game took.
 void checkTakenPicture(const std::string& label, PictureSource& file, uint64_t size,
                        const platform::BmpHeader& h, bool groundTile, PictureReport& report) {
-    Decoded d = decodeAsTheGame(file, size);
+    Decoded d = decodeAsTheGame(file, size, h);
     if (h.width != pictureSide || h.height != pictureSide) {
         report.sizes.add(label + " is " + sizeTrouble(h));
     }

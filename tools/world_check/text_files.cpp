@@ -1,5 +1,8 @@
 // The three text files, read with the game's own reader: numbers that read as 0 or lose text
 // after them, names cut or blank, lines and rows dropped, and how each file was saved.
+#include <functional>
+#include <optional>
+
 #include "check.h"
 #include "world/data_reader.h"
 
@@ -61,30 +64,48 @@ int32_t readNoted(DataReader& reader, const std::string& where, NumberFindings& 
     return value;
 }
 
+// The lines past the end of a table, which the game never reads: counted while they stand
+// whole in the text the reader has read ahead, reading on a chunk at a time only when nothing is
+// left of it, and at most countedPastTheTable of them. A line that runs past what was read ahead
+// ends the count, so a huge file past a table costs a chunk or two. True when all were counted.
+bool countLinesPast(DataReader& reader, const std::function<void(size_t)>& line) {
+    for (int64_t counted = 0;; ++counted) {
+        std::optional<std::string_view> next = reader.takeLineReadAhead();
+        if (!next && reader.atEnd()) {
+            return true;
+        }
+        if (!next) {
+            next = reader.takeLineReadAhead();  // atEnd() read on when nothing was left
+        }
+        if (!next || counted == countedPastTheTable) {
+            return false;
+        }
+        line(next->size());
+    }
+}
+
 void scanMapRows(DataReader& reader, MapScan& scan) {
     std::vector<char> line(longestLineRead);
-    while (!reader.atEnd()) {
-        size_t length = reader.readLine(line.data(), line.size());
+    auto note = [&](size_t length) {
         if (length > scan.longest) {
             scan.longest = length;
             scan.longestRow = scan.rows;
         }
-        if (scan.rows >= mapSize) {
-            ++scan.rowsDropped;
-            if (scan.rowsDropped >= countedPastTheTable && !reader.atEnd()) {
-                scan.countedAll = false;
-                ++scan.rows;
-                return;
-            }
-        } else {
-            scan.lineLengths.push_back(length);
-            if (length > size_t(mapSize)) {
-                scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
-                                  std::to_string(length - mapSize) + " characters dropped");
-            }
+    };
+    for (; scan.rows < mapSize && !reader.atEnd(); ++scan.rows) {
+        size_t length = reader.readLine(line.data(), line.size());
+        note(length);
+        scan.lineLengths.push_back(length);
+        if (length > size_t(mapSize)) {
+            scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
+                              std::to_string(length - mapSize) + " characters dropped");
         }
-        ++scan.rows;
     }
+    scan.countedAll = countLinesPast(reader, [&](size_t length) {
+        note(length);
+        ++scan.rows;
+        ++scan.rowsDropped;
+    });
 }
 
 }  // namespace
@@ -100,17 +121,12 @@ MapScan scanMap() {
     return scan;
 }
 
-// Past the table the game reads no more records: only a few more are counted.
-bool countedEnough(DataReader& reader, RecordScan& scan, int64_t tableSize) {
-    if (scan.records < tableSize) {
-        return false;
-    }
-    ++scan.dropped;
-    if (scan.dropped >= countedPastTheTable && !reader.atEnd()) {
-        scan.countedAll = false;
-        return true;
-    }
-    return false;
+// Past the table the game reads no more records: their lines are counted, `linesEach` a record.
+void countRecordsPast(DataReader& reader, RecordScan& scan, int64_t linesEach) {
+    int64_t lines = 0;
+    scan.countedAll = countLinesPast(reader, [&](size_t length) { lines += length > 0 ? 1 : 0; });
+    scan.dropped = (lines + linesEach - 1) / linesEach;
+    scan.records += scan.dropped;
 }
 
 RecordScan scanEnemyPositions() {
@@ -118,16 +134,12 @@ RecordScan scanEnemyPositions() {
     scan.present = fileIsThere("data\\enemyloc.txt");
     DataReader reader("data\\enemyloc.txt");
     const char* fields[3] = {"column", "row", "kind"};
-    while (!reader.atEnd()) {
+    for (; scan.records < enemySlots && !reader.atEnd(); ++scan.records) {
         for (const char* field : fields) {
             readNoted(reader, "record " + std::to_string(scan.records) + " " + field, scan.numbers);
         }
-        bool enough = countedEnough(reader, scan, enemySlots);
-        ++scan.records;
-        if (enough) {
-            break;
-        }
     }
+    countRecordsPast(reader, scan, 1);
     return scan;
 }
 
@@ -136,7 +148,7 @@ RecordScan scanKinds() {
     scan.present = fileIsThere("data\\enemy.txt");
     DataReader reader("data\\enemy.txt");
     std::vector<char> name(longestLineRead);
-    while (!reader.atEnd()) {
+    for (; scan.records < kindSlots && !reader.atEnd(); ++scan.records) {
         std::string record = "record " + std::to_string(scan.records);
         size_t length = reader.readLine(name.data(), name.size());
         std::string_view kept(name.data(), std::min(length, size_t(nameCapacity)));
@@ -147,18 +159,12 @@ RecordScan scanKinds() {
             scan.cutNames.add(record + ": name of " + std::to_string(length) +
                               " characters, kept \"" + shown(kept) + "\"");
         }
-        if (scan.records < kindSlots) {
-            scan.names.emplace_back(kept.substr(0, std::min(kept.find('\0'), kept.size())));
-        }
+        scan.names.emplace_back(kept.substr(0, std::min(kept.find('\0'), kept.size())));
         for (int stat = 0; stat < 5; ++stat) {
             readNoted(reader, record + " number " + std::to_string(stat + 1), scan.numbers);
         }
-        bool enough = countedEnough(reader, scan, kindSlots);
-        ++scan.records;
-        if (enough) {
-            break;
-        }
     }
+    countRecordsPast(reader, scan, 2);
     return scan;
 }
 
