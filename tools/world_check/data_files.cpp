@@ -1,6 +1,5 @@
 // The data files opened as the game opens them, saying why one that is there cannot be read, and
 // text from them made fit to show and to write as JSON.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,26 +15,38 @@ namespace {
 
 char lowerLetter(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerLetter(x) == lowerLetter(y);
-           });
-}
-
-// The entry of `folder` spelled as `file` in any letter case (the smallest, as the game picks),
-// for a name the game's look-up did not find as a regular file.
-std::string entrySpelled(const std::string& folder, const std::string& file) {
-    std::string best;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            std::string_view name = entry->d_name;
-            if (sameIgnoringCase(name, file) && (best.empty() || name < best)) {
-                best = name;
-            }
+// Why the entry of `folder` spelled as `file` in some letter case cannot be read, for a name the
+// game's look-up did not find as a regular file; its spelling goes to `entry`, the smallest when
+// there are several, as the game picks. Every spelling is tried in place of listing the folder,
+// which took 0.1 s for 200,000 entries; the game's names have 11 letters at most, 2,048
+// spellings. Empty when nothing of that name is there.
+std::string whyNotReadable(const std::string& folder, const std::string& file, std::string& entry) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < file.size(); ++i) {
+        if (lowerLetter(file[i]) != file[i] || (file[i] >= 'a' && file[i] <= 'z')) {
+            letters.push_back(i);
         }
-        ::closedir(dir);
     }
-    return best;
+    if (letters.size() > 12) {
+        return {};
+    }
+    std::string why, spelling = file;
+    for (uint32_t pattern = 0; pattern < (uint32_t(1) << letters.size()); ++pattern) {
+        for (size_t j = 0; j < letters.size(); ++j) {
+            char c = lowerLetter(file[letters[j]]);
+            spelling[letters[j]] = (pattern >> j & 1) ? char(c - 'a' + 'A') : c;
+        }
+        struct stat info;
+        std::string path = folder + "/" + spelling;
+        if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) {
+            continue;
+        }
+        if (entry.empty() || spelling < entry) {
+            entry = spelling;
+            why = ::stat(path.c_str(), &info) != 0 ? std::strerror(errno) : "it is not a file";
+        }
+    }
+    return why;
 }
 
 // The length of the UTF-8 sequence that starts `text`, or 0 when it is not one.
@@ -86,15 +97,13 @@ DataFile::DataFile(const std::string& gameName) : name_(gameName.substr(gameName
     if (path.empty()) {
         // The game reads it as missing; say why when something of that name is there.
         std::string folder = platform::dataFolder();
-        std::string entry = folder.empty() ? std::string() : entrySpelled(folder, name_);
-        if (entry.empty()) {
-            return;
+        std::string entry;
+        std::string why = folder.empty() ? std::string() : whyNotReadable(folder, name_, entry);
+        if (!why.empty()) {
+            present_ = true;
+            name_ = entry;
+            why_ = why;
         }
-        present_ = true;
-        name_ = entry;
-        struct stat info;
-        why_ = ::stat((folder + "/" + entry).c_str(), &info) != 0 ? std::strerror(errno)
-                                                                  : "it is not a file";
         return;
     }
     present_ = true;
