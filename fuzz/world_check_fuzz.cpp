@@ -1,5 +1,7 @@
 // Writes one input out as a world's files and runs the whole world check on it: it must finish,
 // and its report must come out in both forms, as text without raw control bytes and as JSON.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "scratch_folder.h"
 #include "world_check/check.h"
 
 namespace {
@@ -25,7 +26,9 @@ const char* const fileNames[] = {"map.txt", "enemyloc.txt", "enemy.txt", "t0.bmp
                                  "6.bmp",   "7.bmp",        "8.bmp",     "9.bmp",   "10.bmp"};
 constexpr std::string_view separator = "\x1e\x1f";
 
-fixtures::ScratchFolder* scratch = nullptr;
+// The worlds are written in the working folder, which scripts/fuzz makes for the run and removes
+// after it: a worker that the fuzzer ends by a signal leaves nothing in the temporary folder.
+fs::path* scratch = nullptr;
 
 // How far the inputs got, printed when the fuzzer ends.
 struct Reach {
@@ -40,6 +43,8 @@ void printReach() {
                  "world_check_fuzz reached, of %zu runs: a report in %zu, playable in %zu, with "
                  "warnings in %zu\n",
                  reach.runs, reach.checked, reach.playable, reach.warned);
+    std::error_code ignored;
+    fs::remove_all(*scratch, ignored);
     delete scratch;
 }
 
@@ -56,7 +61,7 @@ void writeFile(const fs::path& path, std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    scratch = new fixtures::ScratchFolder("world-check-fuzz");
+    scratch = new fs::path(fs::current_path() / ("world-check-fuzz-" + std::to_string(::getpid())));
     std::atexit(printReach);
     return 0;
 }
@@ -71,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ++reach.runs;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     const uint8_t layout = data[0];
-    fs::path world = scratch->path() / "world";
+    fs::path world = *scratch / "world";
     fs::path folder = world / ((layout & 1) ? "DATA" : "data");
     std::error_code ignored;
     fs::remove_all(world, ignored);
