@@ -1,5 +1,7 @@
 // The window side of the platform: SDL's window and events stay on the program's main thread,
 // the game runs on a second one. Page 0 goes to SDL only when it changed or the window needs it.
+#include "platform/window.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -13,9 +15,8 @@
 #include <vector>
 
 #include "platform/letterbox.h"
-#include "platform/sdl_icon.h"
-#include "platform/sdl_input.h"
-#include "platform/window.h"
+#include "platform/sdl/icon.h"
+#include "platform/sdl/input.h"
 #include "platform/window_side.h"
 
 namespace platform {

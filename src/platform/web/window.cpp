@@ -2,6 +2,8 @@
 // page's keyboard, mouse and touch feed the in-memory platform. The page around the canvas
 // (web/page.js) lays it out, shows messages and opens worlds; this file tells it through
 // Module.page what it needs to know, and it tells nothing back but events.
+#include "platform/window.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -13,8 +15,7 @@
 #include <vector>
 
 #include "platform/letterbox.h"
-#include "platform/web_keys.h"
-#include "platform/window.h"
+#include "platform/web/keys.h"
 #include "platform/window_side.h"
 
 // The page's side of the bargain, in web/page.js.
@@ -385,7 +386,7 @@ int runInWindow(const char* programPath, void (*game)()) {
 }  // namespace platform
 
 // The page drops a game it no longer shows (another world was opened): its events stop here,
-// and its next rest never ends (web_rest.cpp).
+// and its next rest never ends (rest.cpp).
 extern "C" EMSCRIPTEN_KEEPALIVE void stopListening() {
     emscripten_html5_remove_all_event_listeners();
 }
