@@ -10,6 +10,7 @@ void resetPlatform() {
     resetPictureFiles();
     resetInput();
     resetTiming();
+    resetDataFolder();
     resetDataFiles();
     seedRandom(1);
 }
