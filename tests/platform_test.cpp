@@ -243,7 +243,7 @@ TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
         return both;
     };
     for (bool wideMoves : {true, false}) {
-        platform::allowWideMoves(wideMoves);
+        platform::limitMoves(wideMoves ? 32 : 16);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (wideMoves ? "" : ", without the wider moves"));
             int drawPage = c.onePage ? 0 : 1;
@@ -268,7 +268,7 @@ TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
                 << (first.first - expected.begin()) % (640 * 480);
         }
     }
-    platform::allowWideMoves(true);
+    platform::limitMoves(32);
     platform::setPages(0, 0);
 }
 

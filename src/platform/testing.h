@@ -36,9 +36,9 @@ struct MemoryFolder {
 };
 void useMemoryFolder(const MemoryFolder* folder);
 
-// Whether keyed pictures may be drawn with the processor's wider moves where it has them (the
-// default); off, they are drawn as on a processor without, so tests check both ways.
-void allowWideMoves(bool allowed);
+// widestMoves() no wider than `bytes` (32, 16 or 8), so that tests check the paths of narrower
+// processors and builds as well; 32, the start value, leaves the processor's own.
+void limitMoves(int bytes);
 
 // Back to the state of a program that has just started: no screen, no pictures, empty input,
 // the data folder not yet looked for and loading not left.
