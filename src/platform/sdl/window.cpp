@@ -28,8 +28,7 @@ struct Handshake {
     std::mutex mutex;
     std::condition_variable changed;
     bool openRequested = false;
-    bool answered = false;
-    int status = 0;
+    bool answered = false;  // the window is open: a failure to open it ends the process
 };
 Handshake handshake;
 std::atomic<bool> gameEnded{false};
@@ -100,7 +99,7 @@ int requestWindow(int, int) {
     handshake.openRequested = true;
     handshake.changed.notify_all();
     handshake.changed.wait(lock, [] { return handshake.answered; });
-    return handshake.status;
+    return 0;
 }
 
 void gameFinished() {
@@ -121,10 +120,9 @@ bool waitForOpenRequest() {
     return handshake.openRequested;
 }
 
-void answerOpenRequest(int status) {
+void answerOpenRequest() {
     {
         std::lock_guard<std::mutex> lock(handshake.mutex);
-        handshake.status = status;
         handshake.answered = true;
     }
     handshake.changed.notify_all();
@@ -481,7 +479,7 @@ int runInWindow(const char* programPath, void (*game)()) {
             // under it.
             std::_Exit(1);
         }
-        answerOpenRequest(0);
+        answerOpenRequest();
         runEvents(w);
     }
     gameThread.join();
