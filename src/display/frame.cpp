@@ -40,9 +40,10 @@ TileCode codeAt(int64_t x, int64_t y) {
 //   and show through key colour exactly as when every cell is drawn. The strip stays black.
 // - Page 0 already holds page 1 as the last frame left it, unless something drew on page 0
 //   since (the death screen's texts), so copying the changed cells is the whole copy; otherwise
-//   the copy is whole.
+//   every cell is drawn again (which changes nothing on page 1) and copied with the strip: the
+//   cells and the strip make the whole page.
 // Anything else (another drawing on page 1, a changed picture, the first frame) makes every cell
-// count as changed, and the strip and the copy whole.
+// count as changed, the strip filled again, and the copy whole.
 namespace {
 
 constexpr int screenColumns = platform::screenWidth / cellPixels;  // the 21st is off the screen
@@ -133,7 +134,7 @@ void stackCells(const ViewWindow& view, Stacks& stacks) {
 int findChangedCells(const Stacks& before, const Stacks& now, bool everyCell,
                      std::vector<platform::PictureStack>& changed) {
     static_assert(CellStack::capacity <= platform::PictureStack::capacity);
-    changed.resize(screenCells);
+    changed.resize(screenCells + 1);  // room for the strip after every cell
     int count = 0;
     for (int cell = 0; cell < screenCells; ++cell) {
         if (!everyCell && before[cell] == now[cell]) {
@@ -150,12 +151,6 @@ int findChangedCells(const Stacks& before, const Stacks& now, bool everyCell,
     return count;
 }
 
-void drawStack(const platform::PictureStack& stack) {
-    for (int i = 0; i < stack.count; ++i) {
-        platform::drawImage(stack.images[i], stack.area.x, stack.area.y);
-    }
-}
-
 }  // namespace
 
 void drawFrame() {
@@ -164,24 +159,21 @@ void drawFrame() {
     stackCells(viewWindow(), now);
     bool pageOneAsLeft = last.cellsKnown && platform::pageWrites(1) == last.page1Writes &&
                          platform::pictureChanges() == last.pictureChanges;
-    static std::vector<platform::PictureStack> changed;
-    int count = findChangedCells(before, now, !pageOneAsLeft, changed);
     bool pageZeroAsLeft = pageOneAsLeft && platform::pageWrites(0) == last.page0Writes;
+    static std::vector<platform::PictureStack> changed;
+    int count = findChangedCells(before, now, !pageZeroAsLeft, changed);
     platform::setPages(1, 0);
-    if (pageZeroAsLeft) {
-        platform::drawStacksAndCopy(changed.data(), count);
-    } else {
-        // Page 0 must not show these cells beside what else was drawn on it: the whole page
-        // goes over at once.
-        for (int i = 0; i < count; ++i) {
-            drawStack(changed[size_t(i)]);
-        }
-        if (!pageOneAsLeft) {
-            platform::fillRect(0, stripTop, platform::screenWidth - 1, platform::screenHeight - 1,
-                               platform::black);
-        }
-        platform::copyPage();
+    if (!pageOneAsLeft) {
+        platform::fillRect(0, stripTop, platform::screenWidth - 1, platform::screenHeight - 1,
+                           platform::black);
     }
+    if (!pageZeroAsLeft) {
+        // Page 0 must not show these cells beside what else was drawn on it: the strip goes
+        // over with every cell, and the cells and the strip make the whole page.
+        changed[size_t(count++)] = platform::PictureStack{
+            {0, stripTop, platform::screenWidth, platform::screenHeight - stripTop}, 0, {}};
+    }
+    platform::drawStacksAndCopy(changed.data(), count);
     platform::setPages(0, 0);
     lastStacks = 1 - lastStacks;
     last = LastFrame{true, platform::pageWrites(0), platform::pageWrites(1),
