@@ -272,6 +272,19 @@ TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
     platform::setPages(0, 0);
 }
 
+// Tests narrow the moves to reach the paths of other processors; a reset gives back the
+// processor's own, so that a case that stopped halfway leaves no narrow moves to the next.
+TEST(WidestMoves, ALimitNarrowsThemAndAResetGivesBackTheProcessorsOwn) {
+    int own = platform::widestMoves();
+    EXPECT_TRUE(own == 32 || own == 16 || own == 8) << own;
+    platform::limitMoves(8);
+    EXPECT_EQ(platform::widestMoves(), 8);
+    platform::limitMoves(16);
+    EXPECT_EQ(platform::widestMoves(), std::min(own, 16));
+    platform::resetPlatform();
+    EXPECT_EQ(platform::widestMoves(), own);
+}
+
 TEST_F(PlatformTest, KeyQueueHoldsFifteenAndPushesOutTheOldest) {
     for (int i = 0; i < 17; ++i) {
         platform::postKey(std::string(1, char('a' + i)));

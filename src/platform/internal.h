@@ -68,6 +68,7 @@ void resetImages();
 void resetPictureFiles();
 void resetInput();
 void resetTiming();
+void resetMoves();
 void resetDataFolder();
 void resetDataFiles();
 

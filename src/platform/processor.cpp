@@ -2,6 +2,7 @@
 // pictures and the map loader both choose their SIMD paths (AVX2, SSE2) by it.
 #include <algorithm>
 
+#include "platform/internal.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 
@@ -33,5 +34,7 @@ int widestMoves() {
 }
 
 void limitMoves(int bytes) { movesLimit = bytes; }
+
+void resetMoves() { movesLimit = 32; }
 
 }  // namespace platform

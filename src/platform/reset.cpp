@@ -11,6 +11,7 @@ void resetPlatform() {
     resetPictureFiles();
     resetInput();
     resetTiming();
+    resetMoves();
     resetDataFolder();
     resetDataFiles();
     seedRandom(1);

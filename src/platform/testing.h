@@ -41,10 +41,10 @@ void useMemoryFolder(const MemoryFolder* folder);
 void limitMoves(int bytes);
 
 // Back to a program that has just started, as the game sees it: no screen, no pictures, empty
-// input, the real clock with no poll or picture hook, the data folder not yet looked for (and
-// none in memory), loading not left and the random seed 1. Kept as they are: the window hooks,
-// the moves limit, and the page write counts, picture changes and page versions, which only grow
-// so that a reading taken before a reset cannot match one taken after it.
+// input, the real clock with no poll or picture hook, the processor's own moves, the data folder
+// not yet looked for (and none in memory), loading not left and the random seed 1. Kept as they
+// are: the window hooks, and the page write counts, picture changes and page versions, which
+// only grow so that a reading taken before a reset cannot match one taken after it.
 void resetPlatform();
 
 }  // namespace platform
