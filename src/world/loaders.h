@@ -1,8 +1,6 @@
 // Reading the three text files of the data folder into the world state, once, at start.
 #pragma once
 
-#include <cstddef>
-
 // Prints " - Loading map...", reads the start point and the map rows, then the enemy positions.
 void loadMap();
 // Prints " - Loading enemies...", reads the kinds and has each kind's picture loaded.
@@ -10,7 +8,3 @@ void loadEnemyKinds();
 // Everything the game reads at start, in start-up's order: the map and the enemies, the kinds
 // with their pictures, the tiles and the player. The screen must be open for the pictures.
 void loadWorld();
-
-// The widest moves loadMap may store the map with: 32 bytes (the default, used where the
-// processor has them), 16, or 8 as in a build without either, so that tests check every way.
-void limitMapMoves(size_t bytes);
