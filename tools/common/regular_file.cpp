@@ -19,27 +19,54 @@ std::string sizeText(uint64_t bytes) {
     return std::to_string(bytes) + " " + units[unit];
 }
 
-std::optional<std::string> readRegularFile(const std::filesystem::path& path, uint64_t limit,
-                                           std::string& why) {
-    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer for ever.
+int openRegularFile(const std::filesystem::path& path, uint64_t& size, std::string& why) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = std::strerror(errno);
-        return std::nullopt;
+        return -1;
     }
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         why = "it is not a file";
+        return -1;
+    }
+    size = uint64_t(info.st_size);
+    return fd;
+}
+
+size_t readAt(int fd, uint64_t offset, unsigned char* into, size_t count, int* error) {
+    size_t got = 0;
+    while (got < count) {
+        ssize_t part = ::pread(fd, into + got, count - got, off_t(offset + got));
+        if (part > 0) {
+            got += size_t(part);
+        } else if (part == 0) {
+            break;
+        } else if (errno != EINTR) {
+            if (error) {
+                *error = errno;
+            }
+            break;
+        }
+    }
+    return got;
+}
+
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, uint64_t limit,
+                                           std::string& why) {
+    uint64_t size = 0;
+    int fd = openRegularFile(path, size, why);
+    if (fd < 0) {
         return std::nullopt;
     }
-    if (uint64_t(info.st_size) > limit) {
+    if (size > limit) {
         ::close(fd);
-        why = "it is " + std::to_string(uint64_t(info.st_size)) + " bytes, more than the " +
-              sizeText(limit) + " such a file can need";
+        why = "it is " + std::to_string(size) + " bytes, more than the " + sizeText(limit) +
+              " such a file can need";
         return std::nullopt;
     }
-    std::optional<std::string> bytes = readOpenedFile(fd, uint64_t(info.st_size), limit, why);
+    std::optional<std::string> bytes = readOpenedFile(fd, size, limit, why);
     ::close(fd);
     return bytes;
 }

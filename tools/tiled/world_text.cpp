@@ -123,45 +123,17 @@ private:
     bool ready_ = false;
 };
 
-// A picture file read a window at a time by the game's decoder, never whole.
-class PictureWindow final : public platform::BmpSource {
-public:
-    explicit PictureWindow(int fd) : fd_(fd) {}
-    size_t read(uint64_t offset, unsigned char* into, size_t count) override {
-        size_t got = 0;
-        while (got < count) {
-            ssize_t part = ::pread(fd_, into + got, count - got, off_t(offset + got));
-            if (part > 0) {
-                got += size_t(part);
-            } else if (part == 0 || errno != EINTR) {
-                break;
-            }
-        }
-        return got;
-    }
-
-private:
-    int fd_;
-};
-
 }  // namespace
 
 std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& why,
                                             const PicturePixels* shown) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    uint64_t size = 0;
+    int fd = openRegularFile(file, size, why);
     if (fd < 0) {
-        why = std::strerror(errno);
         return std::nullopt;
     }
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        why = "it is not a file";
-        return std::nullopt;
-    }
-    if (uint64_t(info.st_size) <= pictureFileLimit) {
-        std::optional<std::string> bytes =
-            readOpenedFile(fd, uint64_t(info.st_size), pictureFileLimit, why);
+    if (size <= pictureFileLimit) {
+        std::optional<std::string> bytes = readOpenedFile(fd, size, pictureFileLimit, why);
         ::close(fd);
         const char* rejection =
             bytes ? platform::bmpRejection(reinterpret_cast<const unsigned char*>(bytes->data()),
@@ -182,9 +154,9 @@ std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& w
         return bmpFile(picture);
     }
     picture.pixels.assign(cellPixels * cellPixels, platform::keyColour);
-    PictureWindow window(fd);
-    bool accepted = platform::decodeBmp(window, uint64_t(info.st_size), picture.pixels.data(),
-                                        cellPixels, cellPixels);
+    FileWindow window(fd);
+    bool accepted =
+        platform::decodeBmp(window, size, picture.pixels.data(), cellPixels, cellPixels);
     ::close(fd);
     if (!accepted) {
         why = "the game does not read it: it is not a BMP file it takes";

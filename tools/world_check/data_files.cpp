@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "check.h"
+#include "regular_file.h"
 
 namespace worldcheck {
 
@@ -108,33 +109,18 @@ DataFile::DataFile(const std::string& gameName) : name_(gameName.substr(gameName
     }
     present_ = true;
     name_ = std::filesystem::path(path).filename().string();
-    // Non-blocking, as the game opens it: a pipe put in the file's place cannot hold the check.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // As the game opens it: a pipe put in the file's place cannot hold the check.
+    fd_ = openRegularFile(path, size_, why_);
     if (fd_ < 0) {
-        why_ = std::strerror(errno);
         return;
     }
-    struct stat info;
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        why_ = "it is not a file";
-    } else {
-        size_ = uint64_t(info.st_size);
-        // The head is read whatever the size says: some files that say 0 still hold bytes, or
-        // fail to read.
-        head_.resize(headSize);
-        size_t got = 0;
-        while (got < head_.size()) {
-            ssize_t part = ::pread(fd_, head_.data() + got, head_.size() - got, off_t(got));
-            if (part > 0) {
-                got += size_t(part);
-            } else if (part == 0) {
-                break;
-            } else if (errno != EINTR) {
-                why_ = std::strerror(errno);
-                break;
-            }
-        }
-        head_.resize(got);
+    // The head is read whatever the size says: some files that say 0 still hold bytes, or fail
+    // to read.
+    head_.resize(headSize);
+    int error = 0;
+    head_.resize(readAt(fd_, 0, head_.data(), head_.size(), &error));
+    if (error) {
+        why_ = std::strerror(error);
     }
     if (!why_.empty()) {
         ::close(fd_);

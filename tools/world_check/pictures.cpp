@@ -11,40 +11,13 @@
 
 #include "check.h"
 #include "platform/bmp.h"
+#include "regular_file.h"
 #include "world/cell_pictures.h"
 #include "world/world.h"
 
 namespace worldcheck {
 
 namespace {
-
-// The picture file read for the decoder, as the game's picture reader reads it: a window at a
-// time; a read that fails is kept, to be said.
-class PictureSource final : public platform::BmpSource {
-public:
-    explicit PictureSource(int fd) : fd_(fd) {}
-
-    size_t read(uint64_t offset, unsigned char* into, size_t count) override {
-        size_t got = 0;
-        while (got < count) {
-            ssize_t part = ::pread(fd_, into + got, count - got, off_t(offset + got));
-            if (part > 0) {
-                got += size_t(part);
-            } else if (part == 0) {
-                break;
-            } else if (errno != EINTR) {
-                error_ = errno;
-                break;
-            }
-        }
-        return got;
-    }
-    int error() const { return error_; }
-
-private:
-    int fd_;
-    int error_ = 0;
-};
 
 // A file of another picture format named .bmp: its format and how to turn it into a BMP the
 // game reads, its see-through parts in the key colour with hard edges (no pink fringe).
@@ -110,7 +83,7 @@ struct Decoded {
 // opaque); only a 32-bit picture, whose alpha mask may give a pixel any value, is decoded again
 // over a second fill. A run-length picture, whose decoding may walk the whole file, has no alpha
 // and is decoded once.
-Decoded decodeAsTheGame(PictureSource& file, uint64_t size, const platform::BmpHeader& h) {
+Decoded decodeAsTheGame(FileWindow& file, uint64_t size, const platform::BmpHeader& h) {
     Pixels first(pictureSide * pictureSide, 0x00000000);
     platform::decodeBmp(file, size, first.data(), pictureSide, pictureSide);
     Decoded d{first, std::vector<bool>(first.size())};
@@ -131,7 +104,7 @@ Decoded decodeAsTheGame(PictureSource& file, uint64_t size, const platform::BmpH
 // The alpha of each pixel as the file holds it, for 32-bit pictures (the game draws none of
 // it); empty when every pixel has the same alpha, as in a file that does not use it. Only the
 // pixels the game reads are read.
-std::vector<int> alphaInFile(PictureSource& file, uint64_t size, const platform::BmpHeader& h,
+std::vector<int> alphaInFile(FileWindow& file, uint64_t size, const platform::BmpHeader& h,
                              const Decoded& d) {
     const uint64_t rowBytes = uint64_t(h.width) * 4;
     if (h.depth != 32) {
@@ -182,7 +155,7 @@ std::string sizeTrouble(const platform::BmpHeader& h) {
 }
 
 // Everything said about one picture that the game took.
-void checkTakenPicture(const std::string& label, PictureSource& file, uint64_t size,
+void checkTakenPicture(const std::string& label, FileWindow& file, uint64_t size,
                        const platform::BmpHeader& h, bool groundTile, PictureReport& report) {
     Decoded d = decodeAsTheGame(file, size, h);
     if (h.width != pictureSide || h.height != pictureSide) {
@@ -248,7 +221,7 @@ bool checkPicture(const std::string& file, const std::string& label, bool ground
             {label, ": cannot read ", shown(picture.name()), " (", picture.whyUnreadable(), ")"}));
         return false;
     }
-    PictureSource source(picture.fd());
+    FileWindow source(picture.fd());
     platform::BmpHeader header;
     const char* reason = platform::bmpRejection(source, picture.size(), &header);
     if (source.error() != 0) {
