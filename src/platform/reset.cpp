@@ -1,4 +1,5 @@
 // Puts the in-memory platform back as a program finds it at start; tests run case after case.
+#include "platform/file_watch.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -11,6 +12,7 @@ void resetPlatform() {
     resetInput();
     resetTiming();
     resetDataFiles();
+    stopWatchingData();
     seedRandom(1);
 }
 

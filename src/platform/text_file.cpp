@@ -14,8 +14,10 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/file_watch.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -154,9 +156,17 @@ std::mutex viewMutex;
 FolderView view;
 std::atomic<bool> readsCut{false};
 const MemoryFolder* memoryFolder = nullptr;
+bool notesHeld = false;
+std::string heldNote;
 
 // A world maker who finds a picture or a map ignored should learn which file and why.
 void noteUnreadable(const std::string& path, const char* why) {
+    if (notesHeld) {
+        if (heldNote.empty()) {
+            heldNote = "cannot read " + path + " (" + why + ")";
+        }
+        return;
+    }
     std::fprintf(stderr, "tilewalker: cannot read %s (%s); the game goes on without it\n",
                  path.c_str(), why);
 }
@@ -336,11 +346,22 @@ bool leftWhileLoading() { return readsCut; }
 
 void useMemoryFolder(const MemoryFolder* folder) { memoryFolder = folder; }
 
+void forgetDataFolder() {
+    std::lock_guard<std::mutex> lock(viewMutex);
+    view = FolderView{};
+}
+
+void holdDataNotes(bool held) { notesHeld = held; }
+
+std::string takeHeldDataNote() { return std::exchange(heldNote, std::string()); }
+
 void resetDataFiles() {
     std::lock_guard<std::mutex> lock(viewMutex);
     view = FolderView{};
     readsCut = false;
     memoryFolder = nullptr;
+    notesHeld = false;
+    heldNote.clear();
 }
 
 TextFile::~TextFile() { close(); }

@@ -321,8 +321,9 @@ void readEnemyPositions() {
 
 void limitMapMoves(size_t bytes) { mapMoves = std::min(bytes, widestMapMoves()); }
 
-void loadMap() {
-    platform::printLine(" - Loading map...");
+namespace {
+
+void readMapFiles() {
     {
         DataReader reader("data\\map.txt");
         spawnX = reader.readNumber();
@@ -335,8 +336,7 @@ void loadMap() {
     readEnemyPositions();
 }
 
-void loadEnemyKinds() {
-    platform::printLine(" - Loading enemies...");
+void readEnemyKinds() {
     DataReader reader("data\\enemy.txt");
     for (int k = 0; k < kindSlots && !reader.atEnd(); ++k) {
         EnemyType& kind = enemyTypes[k];
@@ -349,9 +349,28 @@ void loadEnemyKinds() {
     }
 }
 
+}  // namespace
+
+void loadMap() {
+    platform::printLine(" - Loading map...");
+    readMapFiles();
+}
+
+void loadEnemyKinds() {
+    platform::printLine(" - Loading enemies...");
+    readEnemyKinds();
+}
+
 void loadWorld() {
     loadMap();
     loadEnemyKinds();
     loadTileImages();
+    loadPlayerImage();
+}
+
+void readWorldAgain() {
+    readMapFiles();
+    readEnemyKinds();
+    fillTileImages();
     loadPlayerImage();
 }

@@ -10,6 +10,9 @@ void loadEnemyKinds();
 // Everything the game reads at start, in start-up's order: the map and the enemies, the kinds
 // with their pictures, the tiles and the player. The screen must be open for the pictures.
 void loadWorld();
+// What loadWorld reads, in its order, into a world emptied first, without the loading lines:
+// the world read again while the game runs.
+void readWorldAgain();
 
 // The widest moves loadMap may store the map with: 32 bytes (the default, used where the
 // processor has them), 16, or 8 as in a build without either, so that tests check every way.
