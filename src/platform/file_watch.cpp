@@ -1,7 +1,5 @@
 // The data folder watched through inotify: one watch on the folder's files and one on the
 // working directory for the folder itself being replaced, read without waiting.
-#include "platform/file_watch.h"
-
 #include <cstring>
 
 #if defined(__linux__) && !defined(__EMSCRIPTEN__)

@@ -1,5 +1,4 @@
 // Puts the in-memory platform back as a program finds it at start; tests run case after case.
-#include "platform/file_watch.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 

@@ -17,7 +17,6 @@
 #include <utility>
 #include <vector>
 
-#include "platform/file_watch.h"
 #include "platform/internal.h"
 #include "platform/testing.h"
 

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/file_watch.h"
 #include "platform/platform.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
