@@ -10,6 +10,7 @@
 #include "map_terms.h"
 #include "replacement.h"
 #include "tile_pictures.h"
+#include "tiled_project.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -354,5 +355,6 @@ bool exportMap(const LoadedWorld& world, const fs::path& mapFile, std::string& e
     }
     fs::path waiting = pictures / newMap.filename();
     return putInPlace(newPictures, pictures, error,
-                      [&] { return renameFileInPlace(waiting, mapPath, error); });
+                      [&] { return renameFileInPlace(waiting, mapPath, error); }) &&
+           writeProjectFile(mapPath, error);
 }

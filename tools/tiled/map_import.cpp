@@ -416,19 +416,28 @@ std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error
 }
 
 bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& error,
-               std::vector<std::string>* notes) {
+               std::vector<std::string>* notes, std::vector<fs::path>* filesRead) {
     std::error_code failure;
     fs::path named = fs::absolute(folder, failure);
     cleanStaleScratch(named);
     cleanStaleScratch(named.lexically_normal().parent_path());
     cleanStaleScratch(fs::absolute(mapFile, failure).parent_path());  // a map a stopped export left
+    if (filesRead) {
+        *filesRead = {fs::absolute(mapFile, failure)};
+    }
     std::optional<MapInfo> map = readMap(mapFile, error);
     if (!map) {
         return false;
     }
+    if (filesRead) {
+        filesRead->insert(filesRead->end(), map->filesRead.begin(), map->filesRead.end());
+    }
     std::optional<ImportedWorld> world = worldFromMap(*map, error);
     if (!world) {
         return false;
+    }
+    if (filesRead) {
+        filesRead->insert(filesRead->end(), world->filesRead.begin(), world->filesRead.end());
     }
     std::optional<ImportTarget> target = importTarget(folder, error);
     if (!target) {

@@ -22,6 +22,9 @@ std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error
 // Reads the map and writes the data folder of the world `folder` (the folder that holds it, or
 // the data folder itself), whole: built beside it, then swapped in. An existing data folder is
 // replaced only when it holds nothing but a world's own files and none that this import reads.
-// `notes`, when given, gets a line for every file read from outside the map's folder.
+// `notes`, when given, gets a line for every file read from outside the map's folder, and
+// `filesRead` every file the map was made of (the map, its tilesets, its pictures), as far as
+// it was read, whether or not it could be a world.
 bool importMap(const std::filesystem::path& mapFile, const std::filesystem::path& folder,
-               std::string& error, std::vector<std::string>* notes = nullptr);
+               std::string& error, std::vector<std::string>* notes = nullptr,
+               std::vector<std::filesystem::path>* filesRead = nullptr);
