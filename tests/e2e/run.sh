@@ -420,12 +420,53 @@ scenario_tiled_watch() {
     step "Esc held ended the game and the tool with status 0, scratch removed"
 }
 
+# The project file that export writes, opened by Tiled itself as a world maker's last session
+# would reopen it: F5 over the map runs "Play in tilewalker" with the map's path as one argument,
+# spaces and all (a stand-in for tilewalker-tiled on the PATH writes down what it was given).
+scenario_tiled_project() {
+    local tool="${TILEWALKER_TILED:?the path of tilewalker-tiled}" tiled_pid folder="$work/my maps"
+    command -v tiled >/dev/null || fail "tiled is not installed"
+    start_x_server 1280x1024x24
+    write_test_world "$work/world"
+    mkdir -p "$folder" "$work/bin" "$work/home/.config/mapeditor.org"
+    "$tool" export "$work/world" "$folder/a world.tmx" || fail "export failed"
+    printf '#!/bin/sh\nprintf "[%%s]\\n" "$@" >"%s/given"\n' "$work" >"$work/bin/tilewalker-tiled"
+    chmod +x "$work/bin/tilewalker-tiled"
+    printf '[Project]\nLastSession=%s/a world.tiled-session\n' "$folder" \
+        >"$work/home/.config/mapeditor.org/tiled.conf"
+    printf '{"project": "a world.tiled-project", "openFiles": ["a world.tmx"], "activeFile": "a world.tmx"}\n' \
+        >"$folder/a world.tiled-session"
+    HOME="$work/home" PATH="$work/bin:$PATH" tiled --new-instance >"$work/tiled.log" 2>&1 &
+    tiled_pid=$!
+    game_pid=$tiled_pid  # ended with the X server, whatever happens
+    local until=$((SECONDS + deadline_seconds))
+    win=""
+    while [ -z "$win" ]; do
+        kill -0 "$tiled_pid" 2>/dev/null || fail "tiled ended: $(cat "$work/tiled.log")"
+        [ $SECONDS -lt $until ] || fail "tiled showed no window for the map"
+        win="$(xdotool search --onlyvisible --name '^a world.tmx' 2>/dev/null | head -n1 || true)"
+        [ -n "$win" ] || sleep 0.2
+    done
+    step "tiled opened the map in the project"
+    until [ -s "$work/given" ]; do
+        [ $SECONDS -lt $until ] || fail "F5 ran no command: $(cat "$work/tiled.log")"
+        xdotool mousemove --window "$win" 300 35 click 1 key F5
+        sleep 0.5
+    done
+    [ "$(cat "$work/given")" = "$(printf '[play]\n[%s]\n[--watch]' "$folder/a world.tmx")" ] ||
+        fail "the command was given: $(cat "$work/given")"
+    step "F5 ran tilewalker-tiled play \"$folder/a world.tmx\" --watch"
+    kill "$tiled_pid"
+    wait "$tiled_pid" 2>/dev/null || true
+    game_pid=""
+}
+
 source "$here/desktop.sh"
 
 case "$scenario" in
     play | title_without_data | resized | no_display | signals) "scenario_$scenario" ;;
     command_line | world_argument | fullscreen | icon | package) "scenario_$scenario" ;;
-    tiled_watch) "scenario_$scenario" ;;
+    tiled_watch | tiled_project) "scenario_$scenario" ;;
     *) fail "no scenario named $scenario" ;;
 esac
 echo "PASS ($scenario)"
