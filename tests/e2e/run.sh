@@ -383,9 +383,11 @@ scenario_tiled_watch() {
     expect "the first frame of the played map" "${start_view[@]}" \
         "$(centre 10 7 "$colour_ground")"
 
-    # The edited copy: row 11, column 15 takes the tile of row 10, column 18 (a "2").
+    # The edited copy: in the cells layer, row 11, column 15 takes the tile of row 10, column
+    # 18 (a "2").
     awk -F, -v OFS=, '
-        /<data encoding="csv">/ { row = -1; inside = 1; print; next }
+        /<layer / { cells = /name="cells"/ }
+        cells && /<data encoding="csv">/ { row = -1; inside = 1; print; next }
         inside && /<\/data>/ { inside = 0 }
         inside { row++; if (row == 10) two = $19; if (row == 11) $16 = two }
         { print }' "$map" >"$work/map/edited.tmx"
