@@ -28,7 +28,7 @@ struct Watching {
     bool pending = false;    // a change not yet read
     bool wholeSwap = false;  // the last change put a whole folder in place: nothing to wait for
     double lastChange = 0;
-    std::unique_ptr<SavedWorld> saved;  // made once, reused: the map alone is 2 MB
+    std::unique_ptr<SavedWorld> saved;  // made at the first read, reused: the map alone is 2 MB
 };
 
 Watching watching;
@@ -112,6 +112,9 @@ bool readWorld() {
         noteNotRead(why);
         return false;
     }
+    if (!watching.saved) {
+        watching.saved = std::make_unique<SavedWorld>();  // only once a world is read again
+    }
     SavedWorld& saved = *watching.saved;
     saveWorld(saved);
     resetWorld();
@@ -162,7 +165,6 @@ bool startWatchingWorld() {
     }
     watching = Watching{};
     watching.on = true;
-    watching.saved = std::make_unique<SavedWorld>();
     return true;
 }
 
