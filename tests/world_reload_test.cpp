@@ -278,16 +278,21 @@ void renameTwice(const fs::path& built, const fs::path& data) {
     fs::remove_all(data.string() + ".old");
 }
 
-class FolderSwapTest
-    : public WorldReloadTest,
-      public ::testing::WithParamInterface<void (*)(const fs::path&, const fs::path&)> {};
+struct FolderSwap {
+    const char* name;
+    void (*swap)(const fs::path& built, const fs::path& data);
+};
+
+void PrintTo(const FolderSwap& c, std::ostream* out) { *out << c.name; }
+
+class FolderSwapTest : public WorldReloadTest, public ::testing::WithParamInterface<FolderSwap> {};
 
 TEST_P(FolderSwapTest, NewFolderIsReadAndFollowed) {
     fs::path built = folder.path().string() + ".new";
     Script script;
     script.atFrame(4, [&] {
         writeWorld(built, mapText('3'));
-        GetParam()(built, folder.path());
+        GetParam().swap(built, folder.path());
     });
     script.atFrame(6, [&] { EXPECT_EQ(wholeGround(), digitColours[3]) << dumpPage(); });
     script.atFrame(8, [&] { writeFile(folder.path() / "map.txt", mapText('2')); });
@@ -295,9 +300,9 @@ TEST_P(FolderSwapTest, NewFolderIsReadAndFollowed) {
     EXPECT_EQ(seen[14], digitColours[2]) << dumpPage();
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, FolderSwapTest, ::testing::Values(exchangeFolders, renameTwice),
-                         [](const auto& info) {
-                             return std::string(info.index == 0 ? "Exchanged" : "RenamedTwice");
-                         });
+INSTANTIATE_TEST_SUITE_P(Ways, FolderSwapTest,
+                         ::testing::Values(FolderSwap{"Exchanged", exchangeFolders},
+                                           FolderSwap{"RenamedTwice", renameTwice}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
