@@ -58,13 +58,16 @@ start_game() {
     game_pid=$!
 }
 
+# find_window [SEARCH...]: the first visible window of the program (or that xdotool's search
+# terms find) while the program runs.
 find_window() {
     local until=$((SECONDS + deadline_seconds))
+    [ $# -gt 0 ] || set -- --pid "$game_pid"
     win=""
     while [ -z "$win" ]; do
         kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window showed"
         [ $SECONDS -lt $until ] || fail "no window showed"
-        win="$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1 || true)"
+        win="$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1 || true)"
         [ -n "$win" ] || sleep 0.05
     done
 }
@@ -441,15 +444,9 @@ scenario_tiled_project() {
     HOME="$work/home" PATH="$work/bin:$PATH" tiled --new-instance >"$work/tiled.log" 2>&1 &
     tiled_pid=$!
     game_pid=$tiled_pid  # ended with the X server, whatever happens
-    local until=$((SECONDS + deadline_seconds))
-    win=""
-    while [ -z "$win" ]; do
-        kill -0 "$tiled_pid" 2>/dev/null || fail "tiled ended: $(cat "$work/tiled.log")"
-        [ $SECONDS -lt $until ] || fail "tiled showed no window for the map"
-        win="$(xdotool search --onlyvisible --name '^a world.tmx' 2>/dev/null | head -n1 || true)"
-        [ -n "$win" ] || sleep 0.2
-    done
+    find_window --name '^a world.tmx'
     step "tiled opened the map in the project"
+    local until=$((SECONDS + deadline_seconds))
     until [ -s "$work/given" ]; do
         [ $SECONDS -lt $until ] || fail "F5 ran no command: $(cat "$work/tiled.log")"
         xdotool mousemove --window "$win" 300 35 click 1 key F5
