@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# "tilewalker-tiled play" with a stand-in for the game on the PATH that writes down what it was
-# given and ends as each case needs: the exit status passed on, the arguments given without a
+# "tilewalker-tiled play" with a stand-in for the game that writes down what it was given and
+# ends as each case needs, found where a build folder keeps the game, or else on the PATH: the exit status passed on, the arguments given without a
 # shell, a map that cannot be a world refused as import refuses it, saves imported again while
 # the last good world is kept, and the scratch folder gone however the game or the tool ends.
 # Usage: play_test.sh TILEWALKER-TILED
@@ -38,6 +38,13 @@ case "$FAKE_END" in
 esac
 EOF
 chmod +x "$work/bin/tilewalker"
+# A copy of the tool where a build folder keeps it, with the stand-in as that build's game; and
+# a copy with no game near it, which finds the one on the PATH.
+mkdir -p "$work/build/tools/tiled" "$work/alone"
+cp "$work/bin/tilewalker" "$work/build/tilewalker"
+cp "$tool" "$work/build/tools/tiled/tilewalker-tiled"
+cp "$tool" "$work/alone/tilewalker-tiled"
+tool="$work/build/tools/tiled/tilewalker-tiled"
 
 write_test_world "$work/world"
 mkdir -p "$work/maps"
@@ -46,9 +53,13 @@ mkdir -p "$work/maps"
 scratch_root="$work/tmp dir;\$(touch $work/ran)"
 mkdir -p "$scratch_root"
 
-# play_bg END ARG...: the tool in the background, its pid in $pid.
+# play_bg END ARG...: the tool in the background, its pid in $pid; the game on the PATH is a
+# stand-in too, but one that fails.
+mkdir -p "$work/wrong"
+printf '#!/bin/sh\nexit 99\n' >"$work/wrong/tilewalker"
+chmod +x "$work/wrong/tilewalker"
 play_bg() {
-    FAKE_END="$1" FAKE_LOG="$work/log" TMPDIR="$scratch_root" PATH="$work/bin:$PATH" \
+    FAKE_END="$1" FAKE_LOG="$work/log" TMPDIR="$scratch_root" PATH="$work/wrong:$PATH" \
         "$tool" play "${@:2}" 2>"$work/stderr" &
     pid=$!
 }
@@ -82,6 +93,14 @@ mapfile -t given <"$work/log"
 [[ ${given[1]} == "$scratch_root"/tilewalker-play-*/world ]] || fail "world: ${given[1]}"
 [ ! -e "$work/ran" ] || fail "a shell read the scratch folder's name"
 expect_no_scratch "status 3"
+
+echo "-- with no game beside the tool, the one on the PATH"
+rm -f "$work/log"
+FAKE_END=status3 FAKE_LOG="$work/log" TMPDIR="$scratch_root" PATH="$work/bin:$PATH" \
+    "$work/alone/tilewalker-tiled" play "$work/maps/world.tmx" 2>"$work/stderr" &
+pid=$!
+ended_with 3 "the game on the PATH"
+expect_no_scratch "the game on the PATH"
 
 echo "-- a game killed by a signal"
 rm -f "$work/log"

@@ -44,13 +44,22 @@ bool isExecutable(const fs::path& path) {
     return fs::is_regular_file(path, failure) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// The game installed or built beside this program first, so that a build tree plays its own
-// game; else the first on the PATH.
+// The game installed beside this program first, or the game of the build folder this program
+// was built in (it sits in tools/tiled there), so that a build plays its own game; else the
+// first on the PATH.
 fs::path findGame() {
     std::error_code failure;
     fs::path self = fs::read_symlink("/proc/self/exe", failure);
-    if (!failure && isExecutable(self.parent_path() / "tilewalker")) {
-        return self.parent_path() / "tilewalker";
+    if (!failure) {
+        fs::path here = self.parent_path();
+        if (isExecutable(here / "tilewalker")) {
+            return here / "tilewalker";
+        }
+        fs::path build = here.parent_path().parent_path();
+        if (here.filename() == "tiled" && here.parent_path().filename() == "tools" &&
+            isExecutable(build / "tilewalker")) {
+            return build / "tilewalker";
+        }
     }
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
