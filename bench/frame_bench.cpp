@@ -1,6 +1,7 @@
-// What one frame costs on a busy view, walking, standing still, with the caches emptied and in a
-// crowd of 1000 enemies, beside the floor (one plain copy of a page, warm and cold) and beside
-// the same frame composed with SDL2's own colour-keyed blits in their fastest mode.
+// What one frame costs on a busy view, walking, standing still, drawn whole, with the caches
+// emptied and in a crowd of 1000 enemies, beside the floor (one plain copy of a page, warm and
+// cold) and beside the same frame composed with SDL2's own colour-keyed blits in their fastest
+// mode.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -329,6 +330,20 @@ void BM_walkingView(benchmark::State& state) {
     playerX = playerY = 500;
 }
 
+// A frame that cannot reuse the last one: a pixel drawn on page 1 in between makes every cell
+// count as changed, as after the death screen or a picture filled anew.
+void BM_wholeFrame(benchmark::State& state) {
+    prepare(state);
+    playerX = playerY = 500;
+    for (auto _ : state) {
+        platform::setPages(1, 0);
+        platform::fillRect(0, 0, 0, 0, platform::black);
+        platform::setPages(0, 0);
+        drawFrame();
+        benchmark::ClobberMemory();
+    }
+}
+
 void BM_walkingViewCold(benchmark::State& state) {
     prepare(state);
     playerX = playerY = 500;
@@ -409,6 +424,7 @@ BENCHMARK(BM_pageCopyFloor);
 BENCHMARK(BM_pageCopyCold);
 BENCHMARK(BM_walkingView)->Arg(0)->Arg(1);
 BENCHMARK(BM_stillView)->Arg(0)->Arg(1);
+BENCHMARK(BM_wholeFrame)->Arg(1);
 BENCHMARK(BM_walkingViewCold)->Arg(1);
 BENCHMARK(BM_walkingCrowd)->Arg(1);
 BENCHMARK(BM_sdlComposition)->Arg(0)->Arg(1);

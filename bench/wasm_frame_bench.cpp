@@ -100,7 +100,7 @@ void fillWorld(std::mt19937& random) {
 int main(int argc, char** argv) {
     std::mt19937 random(20240613);
     if (argc > 1 && std::string(argv[1]) == "--narrow") {
-        platform::allowWideMoves(false);
+        platform::limitMoves(16);
     }
     platform::openScreen();
     loadPictures(random);

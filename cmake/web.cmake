@@ -6,11 +6,11 @@ set(WEB_SITE "${CMAKE_BINARY_DIR}/site")
 # The game's own files compile as they are; what this standard library lacks comes in first.
 # WebAssembly's SIMD (in every major browser since 2023) brings drawFrame from about twice the
 # native time to within a fifth of it (bench/web_page_bench.mjs).
-set(WEB_GAPS "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web_libcxx_gaps.h")
+set(WEB_GAPS "SHELL:-include ${PROJECT_SOURCE_DIR}/src/platform/web/libcxx_gaps.h")
 target_compile_options(gamecore PUBLIC ${WEB_GAPS} -msimd128)
 target_link_options(gamecore PUBLIC -msimd128)
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web_*.cpp)
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_executable(tilewalker src/game/main.cpp ${WEB_SOURCES})
 target_link_libraries(tilewalker PRIVATE gamecore)
 set_target_properties(tilewalker PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})

@@ -4,6 +4,7 @@
 // of each change to page 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <random>
 #include <string>
@@ -18,6 +19,44 @@ using namespace harness;
 namespace {
 
 constexpr int pagePixelCount = platform::screenWidth * platform::screenHeight;
+
+// The test's own model of a frame, drawn plainly: every cell of the view with its ground under an
+// overlay and its own picture, then the player, the enemies in table order and the black strip
+// on page 1, which is never cleared, and page 1 copied whole onto page 0.
+void drawWholeFrame() {
+    ViewWindow view = viewWindow();
+    auto pixelFor = [](int64_t position, int32_t firstInView) {
+        return double((position - firstInView) * cellPixels);
+    };
+    platform::setPages(1, 0);
+    for (int32_t i = 0; i < viewColumns; ++i) {
+        for (int32_t j = 0; j < viewRows; ++j) {
+            int64_t column = int64_t(view.left) + i;
+            int64_t row = int64_t(view.top) + j;
+            bool onMap = column >= 0 && column < mapSize && row >= 0 && row < mapSize;
+            TileCode code = onMap ? worldMap[column][row] : TileCode{};
+            double px = pixelFor(column, view.left);
+            double py = pixelFor(row, view.top);
+            if (isOverlay(code)) {
+                int ground = groundDigitFor(int32_t(column), int32_t(row));
+                platform::drawImage(tileImageFor(tileCode(char('0' + ground))), px, py);
+            }
+            platform::drawImage(tileImageFor(code), px, py);
+        }
+    }
+    platform::drawImage(playerImage, pixelFor(playerX, view.left), pixelFor(playerY, view.top));
+    for (const Enemy& enemy : enemies) {
+        bool namesKind = enemy.typeIndex >= 0 && enemy.typeIndex < kindSlots;
+        if (enemy.active == 1 && namesKind && view.contains(enemy.x, enemy.y)) {
+            platform::drawImage(enemyTypes[enemy.typeIndex].image, pixelFor(enemy.x, view.left),
+                                pixelFor(enemy.y, view.top));
+        }
+    }
+    platform::fillRect(0, 416, platform::screenWidth - 1, platform::screenHeight - 1,
+                       platform::black);
+    platform::copyPage();
+    platform::setPages(0, 0);
+}
 
 uint64_t hashOf(const Pixel* page) {
     uint64_t hash = 1469598103934665603ull;
@@ -112,9 +151,7 @@ private:
         data.picture("other.bmp", randomPicture(random_));
         data.kinds(8);
         loadWorld();
-        oddSize_ = platform::createImage(40, 24);
         data.picture("odd.bmp", randomPicture(random_, 40, 24), 40, 24);
-        platform::loadBmp("data\\odd.bmp", oddSize_);
 
         const char codes[] = "0123456789rr55  xA";
         Region r = s_.region;
@@ -211,7 +248,8 @@ private:
             // A picture filled anew from another file.
             platform::loadBmp(random_() % 2 ? "data\\other.bmp" : "data\\t1.bmp", tileImages[1]);
         } else if (roll < 62) {
-            std::swap(enemyTypes[2].image, oddSize_);  // a picture larger than a cell, and back
+            // A file larger than a cell, which fills the kind's picture of one cell only.
+            platform::loadBmp("data\\odd.bmp", enemyTypes[2].image);
         } else if (roll < 63) {
             std::swap(tileImages[4], tileImages[6]);
         } else if (roll < 70) {
@@ -227,7 +265,6 @@ private:
     const Scenario& s_;
     void (*draw_)();
     std::mt19937 random_;
-    Image oddSize_;
 };
 
 TEST(ChangedCellsTest, EveryFrameLeavesThePagesOfAWholeFrame) {
@@ -244,10 +281,10 @@ TEST(ChangedCellsTest, EveryFrameLeavesThePagesOfAWholeFrame) {
         changed.play(whole);
         EXPECT_EQ(changed.failure, "");
         // The same frames with the moves of a processor without the wider ones.
-        platform::allowWideMoves(false);
+        platform::limitMoves(16);
         ScriptedRun narrow(scenario, &drawFrame);
         narrow.play(whole);
-        platform::allowWideMoves(true);
+        platform::limitMoves(32);
         EXPECT_EQ(narrow.failure, "") << "without the wider moves";
     }
 }
@@ -335,6 +372,81 @@ TEST_F(ShownPageChangesTest, AFrameNamesOnlyTheCellsThatChanged) {
         EXPECT_EQ(hookCalls, c.what.find("texts") == std::string::npos ? 1 : 2)
             << "the window side hears of every frame, one that changed nothing too";
         TearDown();
+    }
+}
+
+// The cells a frame copies are told to the window joined where they touch; the joined
+// rectangles must cover those cells and nothing else, or a window that copies only them keeps a
+// stale cell (or copies more than changed). Cells are given as a frame gives them, row by row.
+TEST_F(ShownPageChangesTest, JoinedRectanglesCoverTheChangedCellsAndNothingElse) {
+    struct Cell {
+        int column, row;
+    };
+    struct Case {
+        std::string what;
+        std::vector<Cell> cells;
+    };
+    std::vector<Cell> fullRow;
+    for (int column = 0; column < 20; ++column) {
+        fullRow.push_back({column, 3});
+    }
+    std::vector<Cell> fullRowAndOneBelow = fullRow;
+    fullRowAndOneBelow.push_back({7, 4});
+    const Case cases[] = {
+        {"a cell alone", {{5, 4}}},
+        {"a block of the same width", {{1, 1}, {2, 1}, {1, 2}, {2, 2}}},
+        {"a wider row above a narrower one", {{1, 1}, {2, 1}, {1, 2}}},
+        {"a narrower row above a wider one", {{1, 1}, {1, 2}, {2, 2}}},
+        {"rows of the same width in offset columns", {{1, 1}, {2, 1}, {2, 2}, {3, 2}}},
+        {"a column of cells", {{4, 0}, {4, 1}, {4, 2}, {4, 12}}},
+        {"cells apart in one row", {{1, 1}, {3, 1}}},
+        {"a cell under the right end of a pair", {{1, 5}, {2, 5}, {2, 6}}},
+        {"a full row", fullRow},
+        {"a full row and a cell under it", fullRowAndOneBelow},
+        {"three rows each narrower", {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {0, 2}}},
+    };
+    constexpr Pixel drawn = 0xFF123456;
+    constexpr Pixel shown = 0xFF654321;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::setPages(1, 0);
+        platform::fillRect(0, 0, 639, 479, drawn);
+        platform::setPages(0, 0);
+        platform::fillRect(0, 0, 639, 479, shown);
+        std::vector<bool> changed(pagePixelCount, false);
+        std::vector<platform::Rect> rects;
+        for (const Cell& cell : c.cells) {
+            rects.push_back({cell.column * 32, cell.row * 32, 32, 32});
+            for (int y = cell.row * 32; y < cell.row * 32 + 32; ++y) {
+                for (int x = cell.column * 32; x < cell.column * 32 + 32; ++x) {
+                    changed[size_t(y) * 640 + size_t(x)] = true;
+                }
+            }
+        }
+        uint64_t before = platform::shownPageVersion();
+        platform::setPages(1, 0);
+        platform::copyPageRects(rects.data(), int(rects.size()));
+        platform::setPages(0, 0);
+        std::vector<platform::Rect> told = changesSince(before);
+        std::vector<bool> covered(pagePixelCount, false);
+        for (const platform::Rect& r : told) {
+            for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, 480); ++y) {
+                for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, 640); ++x) {
+                    covered[size_t(y) * 640 + size_t(x)] = true;
+                }
+            }
+        }
+        auto differ = std::mismatch(changed.begin(), changed.end(), covered.begin());
+        EXPECT_TRUE(differ.first == changed.end())
+            << "told " << describe(told) << "; first pixel told wrongly at x "
+            << (differ.first - changed.begin()) % 640 << ", y "
+            << (differ.first - changed.begin()) / 640;
+        const Pixel* page = platform::pagePixels(0);
+        int wrong = 0;
+        for (int i = 0; i < pagePixelCount; ++i) {
+            wrong += page[i] != (changed[size_t(i)] ? drawn : shown);
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of page 0 other than the copy made them";
     }
 }
 

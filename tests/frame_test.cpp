@@ -392,3 +392,31 @@ TEST_F(FrameTest, EnemiesShowOnlyWhenActiveInViewAndOfAKindWithAPicture) {
 }
 
 }  // namespace
+
+// The frame draws cell by cell because every picture the game makes is one cell: a file of
+// another size fills what of it lies on the cell and no more.
+TEST(FramePicturesTest, EveryPictureIsOneCellWhateverTheSizeOfItsFile) {
+    resetAll();
+    DataFolder data;
+    data.picture("t1.bmp", std::vector<Pixel>(40 * 24, 0xFF000000 | tileRgb(1)), 40, 24);
+    data.picture("0.bmp", std::vector<Pixel>(64 * 64, 0xFF000000 | kindRgb(0)), 64, 64);
+    data.picture("guy.bmp", std::vector<Pixel>(16 * 16, 0xFF000000 | playerRgb), 16, 16);
+    data.kinds(1);
+    loadWorld();
+    std::vector<Image> made(tileImages.begin(), tileImages.begin() + 10);
+    made.push_back(enemyTypes[0].image);
+    made.push_back(playerImage);
+    for (size_t i = 0; i < made.size(); ++i) {
+        EXPECT_EQ(platform::imageWidth(made[i]), 32) << "picture " << i;
+        EXPECT_EQ(platform::imageHeight(made[i]), 32) << "picture " << i;
+    }
+    // Tile 1 on the top-left screen cell only, the player and the enemy far from it: the cell to
+    // its right (tile 0, no file) stays black.
+    paint(0, 0, mapSize - 1, mapSize - 1, '0');
+    playerX = playerY = 500;
+    ViewWindow view = viewWindow();
+    worldMap[view.left][view.top] = tileCode('1');
+    drawFrame();
+    EXPECT_EQ(cornerOf(0, 0), tileRgb(1));
+    EXPECT_EQ(rgb(35, 2), blackRgb) << dumpPage();
+}

@@ -248,9 +248,9 @@ TEST_F(LoadersTest, OddRowsLandAsACellByCellReadingWouldPlaceThem) {
                 folder.files = {{"map.txt", "7,9\n" + c.rows}};
                 folder.readSize = readSize;
                 platform::useMemoryFolder(&folder);
-                limitMapMoves(moves);
+                platform::limitMoves(int(moves));
                 loadMap();
-                limitMapMoves(32);
+                platform::limitMoves(32);
                 platform::useMemoryFolder(nullptr);
                 EXPECT_EQ(spawnY, 9);
                 expectMapIs(*expected);

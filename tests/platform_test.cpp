@@ -243,7 +243,7 @@ TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
         return both;
     };
     for (bool wideMoves : {true, false}) {
-        platform::allowWideMoves(wideMoves);
+        platform::limitMoves(wideMoves ? 32 : 16);
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (wideMoves ? "" : ", without the wider moves"));
             int drawPage = c.onePage ? 0 : 1;
@@ -268,8 +268,21 @@ TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
                 << (first.first - expected.begin()) % (640 * 480);
         }
     }
-    platform::allowWideMoves(true);
+    platform::limitMoves(32);
     platform::setPages(0, 0);
+}
+
+// Tests narrow the moves to reach the paths of other processors; a reset gives back the
+// processor's own, so that a case that stopped halfway leaves no narrow moves to the next.
+TEST(WidestMoves, ALimitNarrowsThemAndAResetGivesBackTheProcessorsOwn) {
+    int own = platform::widestMoves();
+    EXPECT_TRUE(own == 32 || own == 16 || own == 8) << own;
+    platform::limitMoves(8);
+    EXPECT_EQ(platform::widestMoves(), 8);
+    platform::limitMoves(16);
+    EXPECT_EQ(platform::widestMoves(), std::min(own, 16));
+    platform::resetPlatform();
+    EXPECT_EQ(platform::widestMoves(), own);
 }
 
 TEST_F(PlatformTest, KeyQueueHoldsFifteenAndPushesOutTheOldest) {
@@ -309,12 +322,14 @@ TEST_F(PlatformTest, VirtualClockMovesOnlyOnWaitsAndPauses) {
 }
 
 // A wait late by a millisecond made 1.4 % of frames slow, so lateness is bounded too: by the
-// smallest over several short waits, which a loaded machine leaves small even when it makes
-// one wait or another late.
+// smallest over short waits, which a loaded machine leaves small even when it makes many of
+// them late. A machine busier than its cores (the test command runs a test a core) can make
+// twenty in a row late, so the waits go on, up to 200, until one is on time; a wait that is
+// always late fails all of them.
 TEST(RealClock, WaitReturnsAtOrJustAfterItsDeadline) {
     platform::resetPlatform();
     double smallestLateness = 1;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 200 && (i < 20 || smallestLateness >= 0.0005); ++i) {
         double deadline = platform::clockSeconds() + 0.002;
         platform::waitUntil(deadline);
         double end = platform::clockSeconds();

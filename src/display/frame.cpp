@@ -21,61 +21,14 @@ TileCode codeAt(int64_t x, int64_t y) {
     return cellAt(int32_t(x), int32_t(y));
 }
 
-double pixelFor(int64_t position, int32_t firstInView) {
-    return double((position - firstInView) * cellPixels);
-}
-
-void drawCell(const ViewWindow& view, int64_t column, int64_t row) {
-    TileCode code = codeAt(column, row);
-    double px = pixelFor(column, view.left);
-    double py = pixelFor(row, view.top);
-    if (isOverlay(code)) {
-        int ground = groundDigitFor(int32_t(column), int32_t(row));
-        platform::drawImage(tileImageFor(tileCode(char('0' + ground))), px, py);
-    }
-    platform::drawImage(tileImageFor(code), px, py);
-}
-
-void drawCells(const ViewWindow& view) {
-    for (int32_t i = 0; i < viewColumns; ++i) {
-        for (int32_t j = 0; j < viewRows; ++j) {
-            drawCell(view, int64_t(view.left) + i, int64_t(view.top) + j);
-        }
-    }
-}
-
-// In table order, so a later enemy covers an earlier one, and all of them the player.
-void drawEnemies(const ViewWindow& view) {
-    for (const Enemy& enemy : enemies) {
-        bool namesKind = enemy.typeIndex >= 0 && enemy.typeIndex < kindSlots;
-        if (enemy.active != 1 || !namesKind || !view.contains(enemy.x, enemy.y)) {
-            continue;
-        }
-        platform::drawImage(enemyTypes[enemy.typeIndex].image, pixelFor(enemy.x, view.left),
-                            pixelFor(enemy.y, view.top));
-    }
-}
-
 }  // namespace
 
-// Page 1 is never cleared: uncovered pixels keep what the last frame left there.
-void drawWholeFrame() {
-    ViewWindow view = viewWindow();
-    platform::setPages(1, 0);
-    drawCells(view);
-    platform::drawImage(playerImage, pixelFor(playerX, view.left), pixelFor(playerY, view.top));
-    drawEnemies(view);
-    platform::fillRect(0, stripTop, platform::screenWidth - 1, platform::screenHeight - 1,
-                       platform::black);
-    platform::copyPage();
-    platform::setPages(0, 0);
-}
-
-// Why drawing only the changed cells gives the very pixels of drawWholeFrame:
-// - Every picture the frame draws lies on one screen cell: pictures are one cell in size and
-//   drawn at whole cells, and the cells of the view's last column lie off the screen. So a
-//   frame is, for each screen cell, its stack of pictures (ground, own code, player, enemies
-//   in table order) drawn over what page 1 held there, and cells do not touch one another.
+// A frame is, for each screen cell, its stack of pictures (ground, own code, player, enemies in
+// table order) drawn over what page 1 held there; then the black strip, and page 1 onto page 0.
+// Why drawing only the cells whose stacks changed gives the very pixels of drawing every cell:
+// - Every picture the frame draws lies on one screen cell: the game's pictures are one cell in
+//   size and drawn at whole cells, and the cells of the view's last column lie off the screen.
+//   So cells do not touch one another.
 // - A pixel after a stack is that of the last picture in it that is not key colour there, and
 //   it is left as it was where every picture is key colour. Hence a picture drawn again later
 //   in the same stack makes its earlier draw count for nothing (A B A draws as B A), and a stack
@@ -84,12 +37,13 @@ void drawWholeFrame() {
 //   since, a cell holds what its last stack left there, so drawing the same stack again would
 //   change nothing: such a cell is skipped. A cell whose stack changed is drawn over what page 1
 //   holds, the last frame's pixels, which after a move of the view belonged to another map cell
-//   and show through key colour exactly as in a whole frame. The strip stays black.
+//   and show through key colour exactly as when every cell is drawn. The strip stays black.
 // - Page 0 already holds page 1 as the last frame left it, unless something drew on page 0
 //   since (the death screen's texts), so copying the changed cells is the whole copy; otherwise
-//   the copy is whole.
-// Anything else (another drawing on page 1, a changed picture, a picture that is not one cell
-// in size, the first frame) makes the frame whole again.
+//   every cell is drawn again (which changes nothing on page 1) and copied with the strip: the
+//   cells and the strip make the whole page.
+// Anything else (another drawing on page 1, a changed picture, the first frame) makes every cell
+// count as changed, the strip filled again, and the copy whole.
 namespace {
 
 constexpr int screenColumns = platform::screenWidth / cellPixels;  // the 21st is off the screen
@@ -131,29 +85,8 @@ struct LastFrame {
     uint64_t pictureChanges = 0;
 };
 LastFrame last;
-std::array<Stacks, 2> stackPages;  // the last frame's and this one's, by turns
+std::array<Stacks, 2> stacksByTurns;  // the last frame's and this one's, by turns
 int lastStacks = 0;
-
-bool cellSized(Image image) {
-    int width = platform::imageWidth(image);
-    int height = platform::imageHeight(image);
-    return (width == 0 && height == 0) || (width == cellPixels && height == cellPixels);
-}
-
-// Every picture a frame may draw, each either no picture or one cell in size.
-bool picturesFitCells() {
-    for (Image image : tileImages) {
-        if (!cellSized(image)) {
-            return false;
-        }
-    }
-    for (const EnemyType& kind : enemyTypes) {
-        if (!cellSized(kind.image)) {
-            return false;
-        }
-    }
-    return cellSized(playerImage);
-}
 
 int cellIndex(int64_t column, int64_t row) { return int(row) * screenColumns + int(column); }
 
@@ -161,7 +94,7 @@ bool onScreen(int64_t column, int64_t row) {
     return column >= 0 && column < screenColumns && row >= 0 && row < viewRows;
 }
 
-// The same draws as drawWholeFrame, cell by cell, leaving out what lies off the screen.
+// The frame's draws, cell by cell, leaving out what lies off the screen.
 void stackCells(const ViewWindow& view, Stacks& stacks) {
     for (int row = 0; row < viewRows; ++row) {
         for (int column = 0; column < screenColumns; ++column) {
@@ -195,15 +128,16 @@ void stackCells(const ViewWindow& view, Stacks& stacks) {
     }
 }
 
-// The cells whose stacks changed, row after row, as the stacks of pictures to draw there: the
-// first `count` of `changed`, which only grows (clearing its entries cost more than filling them).
-int findChangedCells(const Stacks& before, const Stacks& now,
+// The cells whose stacks changed, or every cell, row after row, as the stacks of pictures to
+// draw there: the first `count` of `changed`, which only grows (clearing its entries cost more
+// than filling them).
+int findChangedCells(const Stacks& before, const Stacks& now, bool everyCell,
                      std::vector<platform::PictureStack>& changed) {
     static_assert(CellStack::capacity <= platform::PictureStack::capacity);
-    changed.resize(screenCells);
+    changed.resize(screenCells + 1);  // room for the strip after every cell
     int count = 0;
     for (int cell = 0; cell < screenCells; ++cell) {
-        if (before[cell] == now[cell]) {
+        if (!everyCell && before[cell] == now[cell]) {
             continue;
         }
         platform::PictureStack& stack = changed[size_t(count++)];
@@ -217,45 +151,31 @@ int findChangedCells(const Stacks& before, const Stacks& now,
     return count;
 }
 
-void drawStack(const platform::PictureStack& stack) {
-    for (int i = 0; i < stack.count; ++i) {
-        platform::drawImage(stack.images[i], stack.area.x, stack.area.y);
-    }
-}
-
 }  // namespace
 
 void drawFrame() {
-    ViewWindow view = viewWindow();
-    Stacks& before = stackPages[lastStacks];
-    Stacks& now = stackPages[1 - lastStacks];
-    bool cellsHold = picturesFitCells();
-    if (cellsHold) {
-        stackCells(view, now);
-    }
-    bool pageOneAsLeft = last.cellsKnown && cellsHold &&
-                         platform::pageWrites(1) == last.page1Writes &&
+    const Stacks& before = stacksByTurns[lastStacks];
+    Stacks& now = stacksByTurns[1 - lastStacks];
+    stackCells(viewWindow(), now);
+    bool pageOneAsLeft = last.cellsKnown && platform::pageWrites(1) == last.page1Writes &&
                          platform::pictureChanges() == last.pictureChanges;
+    bool pageZeroAsLeft = pageOneAsLeft && platform::pageWrites(0) == last.page0Writes;
+    static std::vector<platform::PictureStack> changed;
+    int count = findChangedCells(before, now, !pageZeroAsLeft, changed);
+    platform::setPages(1, 0);
     if (!pageOneAsLeft) {
-        drawWholeFrame();
-    } else {
-        static std::vector<platform::PictureStack> changed;
-        int count = findChangedCells(before, now, changed);
-        bool pageZeroAsLeft = platform::pageWrites(0) == last.page0Writes;
-        platform::setPages(1, 0);
-        if (pageZeroAsLeft) {
-            platform::drawStacksAndCopy(changed.data(), count);
-        } else {
-            // Page 0 must not show these cells beside what else was drawn on it: the whole
-            // page goes over at once.
-            for (int i = 0; i < count; ++i) {
-                drawStack(changed[size_t(i)]);
-            }
-            platform::copyPage();
-        }
-        platform::setPages(0, 0);
+        platform::fillRect(0, stripTop, platform::screenWidth - 1, platform::screenHeight - 1,
+                           platform::black);
     }
+    if (!pageZeroAsLeft) {
+        // Page 0 must not show these cells beside what else was drawn on it: the strip goes
+        // over with every cell, and the cells and the strip make the whole page.
+        changed[size_t(count++)] = platform::PictureStack{
+            {0, stripTop, platform::screenWidth, platform::screenHeight - stripTop}, 0, {}};
+    }
+    platform::drawStacksAndCopy(changed.data(), count);
+    platform::setPages(0, 0);
     lastStacks = 1 - lastStacks;
-    last = LastFrame{cellsHold, platform::pageWrites(0), platform::pageWrites(1),
+    last = LastFrame{true, platform::pageWrites(0), platform::pageWrites(1),
                      platform::pictureChanges()};
 }

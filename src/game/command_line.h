@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-// Statuses the program ends with besides the game's own 0.
-constexpr int exitNoWindow = 1;
+// The status for a command line that cannot be followed; the window half ends the program with
+// 1 when no window can be opened, and the game's own end is 0.
 constexpr int exitBadCommandLine = 2;
 
 // Reads the arguments. For `tilewalker [WORLD]` it makes WORLD's folder (the one that holds

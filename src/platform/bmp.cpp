@@ -432,6 +432,23 @@ bool decode(Bytes& file, Pixel* picture, int width, int height) {
     return true;
 }
 
+// The reason as one text, valid until the next call on the same thread; null for none.
+const char* rejectionText(const Rejection& rejection) {
+    if (!rejection.text) {
+        return nullptr;
+    }
+    thread_local char text[80];
+    size_t length = std::min(std::strlen(rejection.text), sizeof text - 24);
+    std::memcpy(text, rejection.text, length);
+    char* end = text + length;
+    if (rejection.hasNumber) {
+        *end++ = ' ';
+        end = std::to_chars(end, text + sizeof text - 1, rejection.number).ptr;
+    }
+    *end = '\0';
+    return text;
+}
+
 }  // namespace
 
 bool decodeBmp(const unsigned char* data, size_t size, Pixel* picture, int width, int height) {
@@ -448,20 +465,19 @@ bool decodeBmp(BmpSource& source, uint64_t size, Pixel* picture, int width, int 
 const char* bmpRejection(const unsigned char* data, size_t size) {
     Layout layout;
     Bytes file(data, size);
+    return rejectionText(readHeader(file, layout));
+}
+
+const char* bmpRejection(BmpSource& source, uint64_t size, BmpHeader* header) {
+    auto window = std::make_unique<unsigned char[]>(windowSize);
+    Bytes file(source, size, window.get());
+    Layout layout;
     Rejection rejection = readHeader(file, layout);
-    if (!rejection.text) {
-        return nullptr;
+    if (!rejection.text && header) {
+        *header = {layout.width, layout.height,      layout.topDown,
+                   layout.depth, layout.compression, layout.pixelOffset};
     }
-    thread_local char text[80];
-    size_t length = std::min(std::strlen(rejection.text), sizeof text - 24);
-    std::memcpy(text, rejection.text, length);
-    char* end = text + length;
-    if (rejection.hasNumber) {
-        *end++ = ' ';
-        end = std::to_chars(end, text + sizeof text - 1, rejection.number).ptr;
-    }
-    *end = '\0';
-    return text;
+    return rejectionText(rejection);
 }
 
 }  // namespace platform

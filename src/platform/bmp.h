@@ -36,4 +36,18 @@ bool decodeBmp(BmpSource& source, uint64_t size, Pixel* picture, int width, int 
 // on the same thread.
 const char* bmpRejection(const unsigned char* data, size_t size);
 
+// What the header of an accepted file says, as the decoder read it.
+struct BmpHeader {
+    int64_t width = 0;
+    int64_t height = 0;  // the magnitude; topDown tells the order of the rows
+    bool topDown = false;
+    int depth = 0;
+    uint32_t compression = 0;
+    uint64_t pixelOffset = 0;
+};
+
+// The same judgement over `size` bytes of a source, read through the decoder's window; for a
+// file it accepts, fills `header` when one is given.
+const char* bmpRejection(BmpSource& source, uint64_t size, BmpHeader* header = nullptr);
+
 }  // namespace platform

@@ -103,35 +103,6 @@ long toPixel(double position) {
     return std::lround(position);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Eight pixels at a time where the processor has 32-byte moves, chosen when the program starts,
-// so that the program still runs on any x86-64: a row of 32 pixels is four loads of the picture,
-// four of the page, four blends by the key colour and four stores, with no branch on the runs.
-__attribute__((target("avx2"))) void drawKeyedWide(Pixel* corner, const Picture& picture) {
-    const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
-    const __m256i key = _mm256_set1_epi32(int(keyColour & 0x00FFFFFF));
-    const Pixel* source = picture.pixels.data();
-    for (int y = 0; y < picture.height; ++y, corner += screenWidth, source += 32) {
-        for (int block = 0; block < 32; block += 8) {
-            __m256i from = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + block));
-            __m256i to = _mm256_loadu_si256(reinterpret_cast<__m256i*>(corner + block));
-            __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(from, rgb), key);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(corner + block),
-                                _mm256_blendv_epi8(from, to, keyed));
-        }
-    }
-}
-
-bool hasWideMoves() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-}
-#else
-void drawKeyedWide(Pixel*, const Picture&) {}
-bool hasWideMoves() { return false; }
-#endif
-bool wideMoves = hasWideMoves();
-
 bool wholeOnPage(const Picture& picture, long left, long top) {
     return left >= 0 && top >= 0 && left + picture.width <= screenWidth &&
            top + picture.height <= screenHeight;
@@ -207,9 +178,11 @@ void drawBand(const PlacedStack* first, const PlacedStack* end, int height, Pixe
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The band row after row, each 32-pixel row of a stack held in four registers while all of its
-// pictures are blended in by the key colour, and stored once to each page: both pages are walked
-// in order, and each row is read and written once for all the pictures drawn on it.
+// The band row after row with SIMD (AVX2) blends, where the processor has them: each 32-pixel
+// row of a stack is held in four registers while all of its pictures are blended in by the key
+// colour, and stored once to each page, so both pages are walked in order and each row is read
+// and written once for all the pictures drawn on it. A busy view drawn anew every frame took
+// 35 us a frame against 58 us without it (bench/wasm_frame_bench natively, and with --narrow).
 __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, const PlacedStack* end,
                                                   int height, Pixel* page, Pixel* shown) {
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
@@ -243,11 +216,6 @@ __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, cons
         }
     }
 }
-#else
-void drawBandWide(const PlacedStack* first, const PlacedStack* end, int height, Pixel* page,
-                  Pixel* shown) {
-    drawBand(first, end, height, page, shown);
-}
 #endif
 
 // Why this gives the pixels of stack after stack: every picture lies inside its stack's area,
@@ -257,6 +225,7 @@ void drawBandWide(const PlacedStack* first, const PlacedStack* end, int height, 
 // holds row for row, as no draw or copy reaches from one row into another.
 void drawPlacedStacks(const PictureStack* stacks, const PlacedStack* placed, int count, Pixel* page,
                       Pixel* shown) {
+    [[maybe_unused]] bool wide = widestMoves() >= 32;
     int first = 0;
     while (first < count) {
         const Rect& band = stacks[first].area;
@@ -267,11 +236,14 @@ void drawPlacedStacks(const PictureStack* stacks, const PlacedStack* placed, int
             blended = blended && placed[end].blended;
             ++end;
         }
-        if (wideMoves && blended) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+        if (blended && wide) {
             drawBandWide(placed + first, placed + end, band.height, page, shown);
-        } else {
-            drawBand(placed + first, placed + end, band.height, page, shown);
+            first = end;
+            continue;
         }
+#endif
+        drawBand(placed + first, placed + end, band.height, page, shown);
         first = end;
     }
 }
@@ -334,10 +306,6 @@ int drawImage(Image image, double x, double y) {
             }
             return 0;
         }
-        if (wideMoves && picture->width == 32) {
-            drawKeyedWide(corner, *picture);
-            return 0;
-        }
         for (const Run& run : picture->runs) {
             copyRun(corner + run.target, source + run.source, run.length);
         }
@@ -393,8 +361,6 @@ int imageHeight(Image image) {
 }
 
 uint64_t pictureChanges() { return changes; }
-
-void allowWideMoves(bool allowed) { wideMoves = allowed && hasWideMoves(); }
 
 int liveImageCount() {
     return int(std::count_if(pictures.begin(), pictures.end(),

@@ -2,6 +2,10 @@
 // to, the tests' poll hook, and each unit's reset. Nothing outside src/platform includes this.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/platform.h"
 
 namespace platform {
@@ -44,6 +48,12 @@ private:
 // Opens a data file for reading; -1 when it is not there or cannot be read, with a line on
 // standard error in the second case.
 int openDataFile(const std::string& name);
+// The folder a test or fuzzer holds in memory in place of the data folder, or null; and the bytes
+// it holds under a data file name, found as the data folder would find it.
+struct MemoryFolder;
+const MemoryFolder* memoryFolderInUse();
+std::optional<std::string_view> memoryFileBytes(const MemoryFolder& folder,
+                                                const std::string& name);
 // False once the player has held Esc during loading: reads then end early.
 bool readsGoOn();
 
@@ -58,6 +68,8 @@ void resetImages();
 void resetPictureFiles();
 void resetInput();
 void resetTiming();
+void resetMoves();
+void resetDataFolder();
 void resetDataFiles();
 
 }  // namespace platform

@@ -104,6 +104,10 @@ double clockSeconds();            // monotonic, high resolution
 void waitUntil(double deadline);  // returns once clockSeconds() >= deadline, without holding a core
 void pause(double seconds);       // a short rest between polls
 
+// The widest moves, in bytes, that this processor and build copy with: 32 where the processor
+// has AVX2, else 16 where the build has SSE2, else 8.
+int widestMoves();
+
 // Randomness: a 32-bit seed, outputs 0 to 32767.
 void seedRandom(int32_t seed);
 int nextRandom();

@@ -1,4 +1,5 @@
-// Puts the in-memory platform back as a program finds it at start; tests run case after case.
+// Puts the in-memory platform back as a program finds it at start (testing.h says what is kept);
+// tests run case after case.
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -10,6 +11,8 @@ void resetPlatform() {
     resetPictureFiles();
     resetInput();
     resetTiming();
+    resetMoves();
+    resetDataFolder();
     resetDataFiles();
     stopWatchingData();
     seedRandom(1);

@@ -36,12 +36,15 @@ struct MemoryFolder {
 };
 void useMemoryFolder(const MemoryFolder* folder);
 
-// Whether keyed pictures may be drawn with the processor's wider moves where it has them (the
-// default); off, they are drawn as on a processor without, so tests check both ways.
-void allowWideMoves(bool allowed);
+// widestMoves() no wider than `bytes` (32, 16 or 8), so that tests check the paths of narrower
+// processors and builds as well; 32, the start value, leaves the processor's own.
+void limitMoves(int bytes);
 
-// Back to the state of a program that has just started: no screen, no pictures, empty input,
-// the data folder not yet looked for and loading not left.
+// Back to a program that has just started, as the game sees it: no screen, no pictures, empty
+// input, the real clock with no poll or picture hook, the processor's own moves, the data folder
+// not yet looked for (and none in memory), loading not left and the random seed 1. Kept as they
+// are: the window hooks, and the page write counts, picture changes and page versions, which
+// only grow so that a reading taken before a reset cannot match one taken after it.
 void resetPlatform();
 
 }  // namespace platform

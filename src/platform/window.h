@@ -1,4 +1,4 @@
-// The program's one call into a window half: the desktop one (sdl_window.cpp) or the browser one.
+// The program's one call into a window half: the desktop one (sdl/window.cpp) or the browser one.
 // Each shows page 0 and feeds the keyboard and mouse to the in-memory platform.
 #pragma once
 

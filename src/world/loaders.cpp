@@ -24,10 +24,12 @@
 namespace {
 
 // worldMap is indexed by column first, so a row stored on its own would touch a thousand cache
-// lines; rows are read a block at a time and stored column by column. With 16- or 32-byte moves
-// a block is 32 rows, one 64-byte run per column, a cache line's worth: the store alone measured
-// 10% faster than with 16 rows, and 64 rows made the whole load slower. The 8-byte turn keeps
-// the blocks of 8 rows that measured fastest for it.
+// lines; rows are read a block at a time and stored column by column, each block turned over by
+// a SIMD transpose (SSE2's 16-byte moves, AVX2's 32-byte ones where platform::widestMoves() says
+// the processor has them, 8-byte turns in plain registers without either). With 16- or 32-byte
+// moves a block is 32 rows, one 64-byte run per column, a cache line's worth: the store alone
+// measured 10% faster than with 16 rows, and 64 rows made the whole load slower. The 8-byte turn
+// keeps the blocks of 8 rows that measured fastest for it.
 constexpr int blockRows = 32;
 constexpr int narrowBlockRows = 8;
 
@@ -108,7 +110,7 @@ void storeSixteenColumns(const RowBlock& block, size_t x, int firstRow) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 
-// Sixteen columns of sixteen rows with 32-byte moves, chosen when the program starts: each
+// Sixteen columns of sixteen rows with 32-byte moves, where the processor has them: each
 // register holds row k in its low half and row k + 8 in its high one, so that turning over the
 // 8 x 16 bytes of each half and widening leave a column's 16 cells whole in one register. It
 // takes half the interleaves of the 16-byte path: the store alone measured 15% faster.
@@ -159,23 +161,6 @@ __attribute__((target("avx2"))) void storeSixteenColumnsWide(const RowBlock& blo
 }
 
 #endif
-
-// The widest moves this processor and build store the map with: 32, 16 or 8 bytes.
-size_t widestMapMoves() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        return 32;
-    }
-#endif
-#if defined(__SSE2__)
-    return 16;
-#else
-    return 8;
-#endif
-}
-
-size_t mapMoves = widestMapMoves();
 
 // The four low bytes of v, each widened to 16 bits: four cells' codes, the byte and then 0.
 uint64_t widenedBytes(uint64_t v) {
@@ -238,7 +223,7 @@ size_t storeSixteenAtATime(Store store, const RowBlock& block, size_t end, int f
 size_t storeFullColumns(const RowBlock& block, size_t end, int firstRow) {
     if (block.capacity == blockRows) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-        if (mapMoves >= 32) {
+        if (platform::widestMoves() >= 32) {
             return storeSixteenAtATime(storeSixteenColumnsWide, block, end, firstRow);
         }
 #endif
@@ -284,7 +269,7 @@ void storeRows(const RowBlock& block, int firstRow) {
 // copy, after the rows seen in place have moved to theirs.
 void readMapRows(DataReader& reader) {
     RowBlock block;
-    block.capacity = mapMoves >= 16 ? blockRows : narrowBlockRows;
+    block.capacity = platform::widestMoves() >= 16 ? blockRows : narrowBlockRows;
     for (int firstRow = 0; firstRow < mapSize && !reader.atEnd(); firstRow += block.capacity) {
         block.rows = 0;
         while (block.rows < block.capacity && firstRow + block.rows < mapSize) {
@@ -316,12 +301,6 @@ void readEnemyPositions() {
         enemy.active = 1;
     }
 }
-
-}  // namespace
-
-void limitMapMoves(size_t bytes) { mapMoves = std::min(bytes, widestMapMoves()); }
-
-namespace {
 
 void readMapFiles() {
     {

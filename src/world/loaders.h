@@ -1,8 +1,6 @@
 // Reading the three text files of the data folder into the world state, once, at start.
 #pragma once
 
-#include <cstddef>
-
 // Prints " - Loading map...", reads the start point and the map rows, then the enemy positions.
 void loadMap();
 // Prints " - Loading enemies...", reads the kinds and has each kind's picture loaded.
@@ -13,7 +11,3 @@ void loadWorld();
 // What loadWorld reads, in its order, into a world emptied first, without the loading lines:
 // the world read again while the game runs.
 void readWorldAgain();
-
-// The widest moves loadMap may store the map with: 32 bytes (the default, used where the
-// processor has them), 16, or 8 as in a build without either, so that tests check every way.
-void limitMapMoves(size_t bytes);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Keeps the rooms in one chain: game -> play -> display -> world -> platform. A file may include
 # its own room and the rooms below it, never one above. From the platform, the game's rooms see
-# only the doorway, platform/platform.h; a window half (platform/window.h, sdl_*.h, web_*.h) is
-# included only by a program's main (game/main*.cpp), and the platform includes no game room.
+# only the doorway, platform/platform.h; a window half (platform/window.h, the folders
+# platform/sdl/ and platform/web/) is included only by a program's main (game/main*.cpp) and by
+# that half itself, and the platform includes no game room.
 # Usage: check_rooms.sh SOURCE_ROOT (the folder that holds game/, platform/, ...).
 # Prints each offending file:line and exits 1 when there is any; exits 0 when the tree is clean.
 set -u
@@ -18,7 +19,12 @@ declare -A rank=([platform]=0 [world]=1 [display]=2 [play]=3 [game]=4)
 ourInclude='^[[:space:]]*#[[:space:]]*include[[:space:]]*"(([a-z_]+)/[^"]+)"'
 
 isWindowHalf() {
-    [[ $1 == platform/window.h || $1 == platform/sdl_*.h || $1 == platform/web_*.h ]]
+    [[ $1 == platform/window.h || $1 == platform/sdl/* || $1 == platform/web/* ]]
+}
+
+# The folder of a window half that a path lies in (platform/sdl, platform/web), else empty.
+halfFolder() {
+    [[ $1 =~ ^(platform/(sdl|web))/ ]] && echo "${BASH_REMATCH[1]}"
 }
 
 failures=0
@@ -45,6 +51,11 @@ while IFS= read -r -d '' file; do
         where="$relative:$number"
         if ((rank[$target] > rank[$room])); then
             complain "$where: $room includes $included, a room above it"
+        elif [[ $room == platform ]]; then
+            half=$(halfFolder "$included")
+            if [[ -n $half && $(halfFolder "$relative") != "$half" ]]; then
+                complain "$where: only $half itself and a program's main include $included"
+            fi
         elif [[ $room != platform && $target == platform ]]; then
             if isWindowHalf "$included"; then
                 [[ $room == game && $name == main*.cpp ]] ||

@@ -20,6 +20,11 @@ makeCleanTree() {
     printf '#include "platform/platform.h"\n' >"$tree/world/world.cpp"
     printf '#include "platform/internal.h"\n#include "platform/window_side.h"\n' \
         >"$tree/platform/screen.cpp"
+    mkdir -p "$tree"/platform/{sdl,web}
+    printf '#include "platform/sdl/input.h"\n#include "platform/window.h"\n' \
+        >"$tree/platform/sdl/window.cpp"
+    printf '#include "platform/web/keys.h"\n#include "platform/letterbox.h"\n' \
+        >"$tree/platform/web/window.cpp"
 }
 
 source "$(dirname "$0")/cases.sh"
@@ -40,7 +45,14 @@ runCase "a game room including the tests' face" 1 "display/frame.cpp:1:" \
 runCase "start-up including the desktop window half" 1 "game/startup.cpp:1: only a program's main" \
     game/startup.cpp $'#include "platform/window.h"\n'
 runCase "a browser program's main including its window half" 0 "" \
-    game/main_web.cpp $'#include "platform/web_window.h"\n#include "game/startup.h"\n'
+    game/main_web.cpp $'#include "platform/web/window.h"\n#include "game/startup.h"\n'
+runCase "play including a header of the desktop half" 1 "play/main_loop.cpp:1: only a program's main" \
+    play/main_loop.cpp $'#include "platform/sdl/input.h"\n'
+runCase "the in-memory half including a window half" 1 \
+    "platform/screen.cpp:1: only platform/sdl itself and a program's main include platform/sdl/input.h" \
+    platform/screen.cpp $'#include "platform/sdl/input.h"\n'
+runCase "one window half including the other" 1 "platform/web/window.cpp:1: only platform/sdl itself" \
+    platform/web/window.cpp $'#include "platform/sdl/input.h"\n'
 runCase "a folder outside the chain" 1 "enemies/enemies.cpp: enemies is not a room" \
     enemies/enemies.cpp $'#include "play/death.h"\n'
 runCase "an include in a comment or of a library is not ours" 0 "" \

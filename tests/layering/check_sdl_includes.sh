@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Keeps the window library inside the platform: only platform/sdl_*.cpp and platform/sdl_*.h may
+# Keeps the window library inside the platform: only the .cpp and .h files of platform/sdl/ may
 # include an SDL header, and no other file may reach one through a header of ours.
 # Usage: check_sdl_includes.sh SOURCE_ROOT (the folder that holds game/, platform/, ...).
 # Prints each offending file:line and exits 1 when there is any; exits 0 when the tree is clean.
@@ -13,14 +13,13 @@ fi
 root=$(cd "$root" && pwd)
 
 # An include whose path, or any folder in it, starts with SDL: <SDL.h>, "SDL_video.h",
-# <SDL2/SDL.h>. Our own headers are named sdl_* in lower case and are followed separately.
+# <SDL2/SDL.h>. Our own headers in platform/sdl/ are lower case and are followed separately.
 sdlInclude='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*/)?SDL'
 anyInclude='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"]'
 
 mayUseSdl() {
     local relative=$1
-    local name=${relative##*/}
-    [[ $relative == platform/* ]] && [[ $name == sdl_*.cpp || $name == sdl_*.h ]]
+    [[ $relative == platform/sdl/*.cpp || $relative == platform/sdl/*.h ]]
 }
 
 # Where an include of one of our files resolves: next to the including file, then from the root.
@@ -81,7 +80,7 @@ failures=0
 for entry in "${directLines[@]}"; do
     IFS=$'\t' read -r file number text <<<"$entry"
     if ! mayUseSdl "${file#"$root"/}"; then
-        echo "${file#"$root"/}:$number: includes an SDL header outside platform/sdl_*: $text"
+        echo "${file#"$root"/}:$number: includes an SDL header outside platform/sdl/: $text"
         failures=$((failures + 1))
     fi
 done
@@ -94,8 +93,8 @@ for edge in "${edges[@]}"; do
 done
 
 if ((failures > 0)); then
-    echo "SDL may be included only by platform/sdl_*.cpp and platform/sdl_*.h ($failures found)"
+    echo "SDL may be included only by platform/sdl/*.cpp and platform/sdl/*.h ($failures found)"
     exit 1
 fi
-echo "SDL stays inside platform/sdl_*: clean"
+echo "SDL stays inside platform/sdl/: clean"
 exit 0

@@ -99,7 +99,7 @@ class TiledSafety : public ::testing::Test {
 protected:
     void SetUp() override {
         writeWorld(folder, "0123\n4567\n");
-        ASSERT_EQ(run("export " + inQuotes(root()) + " " + inQuotes(root() / "world.tmx")).status,
+        ASSERT_EQ(run("export " + inQuotes(data()) + " " + inQuotes(root() / "world.tmx")).status,
                   0);
     }
     fs::path root() const { return folder.path().parent_path(); }
@@ -115,7 +115,9 @@ protected:
         harness::writeFile(other / "data" / "map.txt", std::string("2,0\n9999\n8888\n7777\n"));
         harness::writeFile(other / "data" / "t9.bmp",
                            harness::bmpFile(harness::solidPicture(0xFF406080), 32, 32));
-        EXPECT_EQ(run("export " + inQuotes(other) + " " + inQuotes(other / "world.tmx")).status, 0);
+        EXPECT_EQ(
+            run("export " + inQuotes(other / "data") + " " + inQuotes(other / "world.tmx")).status,
+            0);
         return other / "world.tmx";
     }
 
@@ -513,7 +515,18 @@ TEST_F(TiledSafety, JsonNumbersThatAreNotTileNumbersAreRefused) {
     }
 }
 
-// Maps that ran the reader off its stack or into a huge table: each refused at once, in one line.
+// A JSON array of `count` zeros.
+std::string manyValues(size_t count) {
+    std::string text = "[0";
+    text.reserve(2 * count + 2);
+    for (size_t i = 1; i < count; ++i) {
+        text += ",0";
+    }
+    return text + "]";
+}
+
+// Maps that ran the reader off its stack or into a huge table, or are far larger than a world's:
+// each refused at once, in one line.
 TEST_F(TiledSafety, DeepNestingAndHugeTileIdsAreRefusedAtOnce) {
     fs::create_directories(root() / "pics");
     fs::create_directories(root() / "into");
@@ -542,6 +555,8 @@ TEST_F(TiledSafety, DeepNestingAndHugeTileIdsAreRefusedAtOnce) {
          "nest"},
         {"a property 66,000 deep", "deep.json", deepProperty, "nests"},
         {"a tile id of 268435455", "huge.json", jsonMap("268435455"), "\"code\""},
+        {"a map of 33 MiB", "big.tmx", std::string(33 << 20, ' '), "32 MiB"},
+        {"four million and one JSON values", "many.json", manyValues(4'000'001), "JSON values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

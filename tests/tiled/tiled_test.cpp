@@ -150,7 +150,7 @@ void writeOddWorld(DataFolder& folder) {
                            "a name much longer than twenty-four bytes",
                            "",
                            "  spaces  ",
-                           "x",
+                           "20\xB0 \xA0\xBF",  // bytes 160 to 191 read as UTF-8 continuations
                            "last"};
     std::string kinds;
     for (int k = 0; k < 11; ++k) {
@@ -544,11 +544,12 @@ TEST_F(TiledTest, MapsThatCannotBeWorldsAreRefusedAndWriteNothing) {
                  .attribute("type")
                  .set_value("tree");
          }},
-        {"\"pictures\"",
+        {"\"pictures\" is of type int",
          [](pugi::xml_node m) {
-             pugi::xml_node properties = m.child("properties");
-             properties.remove_child(
-                 properties.find_child_by_attribute("property", "name", "pictures"));
+             m.child("properties")
+                 .find_child_by_attribute("property", "name", "pictures")
+                 .attribute("type")
+                 .set_value("int");
          }},
     };
     const fs::path target = root() / "target";
@@ -570,6 +571,59 @@ TEST_F(TiledTest, MapsThatCannotBeWorldsAreRefusedAndWriteNothing) {
         EXPECT_EQ(before, entries(root())) << "a refused import left something behind";
         EXPECT_EQ(fileText(target / "map.txt"), "1,1\nkept\n");
         EXPECT_EQ(entries(target).size(), 1u);
+    }
+}
+
+void firstCellsCode(pugi::xml_node map, const char* name, const char* value) {
+    pugi::xml_node tile = map.child("tileset").find_child_by_attribute("tile", "id", "16");
+    pugi::xml_node code =
+        tile.child("properties").find_child_by_attribute("property", "name", "code");
+    code.attribute("name").set_value(name);
+    code.attribute("value").set_value(value);
+}
+
+// A cell's own faults are found in the cells as decoded, whatever the layer's encoding: the
+// same message from CSV, from base64 bare or compressed, and from JSON's array of numbers.
+TEST_F(TiledTest, EachCellsFaultIsNamedInEveryLayerEncoding) {
+    writeDigitWorld(folder);  // tile 16 of codes is "0", first at column 1, row 0
+    roundTrip(root() / "world.tmx");
+    struct Case {
+        const char* needle;
+        std::function<void(pugi::xml_node)> spoil;
+    };
+    const Case cases[] = {
+        {"column 0, row 0 is flipped or rotated", firstCellFlipped},
+        {"column 1, row 0 (tile 16 of the tileset \"codes\") has no \"code\" property",
+         [](pugi::xml_node m) { firstCellsCode(m, "kode", "48"); }},
+        {"column 1, row 0 (tile 16 of the tileset \"codes\") has the code 10, which a map file "
+         "cannot hold",
+         [](pugi::xml_node m) { firstCellsCode(m, "code", "10"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        for (std::string encoding : {"csv", "", "zlib", "gzip", "zstd"}) {
+            SCOPED_TRACE("encoding \"" + encoding + "\"");
+            pugi::xml_document map;
+            ASSERT_TRUE(map.load_file((root() / "world.tmx").c_str()));
+            c.spoil(map.child("map"));
+            if (encoding != "csv") {
+                reencodeLayers(map, encoding);
+            }
+            fs::path spoilt = root() / "spoilt.tmx";
+            ASSERT_TRUE(map.save_file(spoilt.c_str()));
+            std::vector<fs::path> maps = {spoilt};
+            if (tiledInstalled()) {
+                ASSERT_EQ(tiledRewrite("json", spoilt, root() / "spoilt.json").status, 0);
+                maps.push_back(root() / "spoilt.json");
+            }
+            for (const fs::path& file : maps) {
+                SCOPED_TRACE(file.filename().string());
+                Outcome outcome = tool("import", file, root() / "fresh");
+                EXPECT_EQ(outcome.status, 1);
+                EXPECT_NE(outcome.errors.find(c.needle), std::string::npos) << outcome.errors;
+                EXPECT_FALSE(fs::exists(root() / "fresh"));
+            }
+        }
     }
 }
 

@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
-# Keeps emscripten inside the browser half: only platform/web_*.cpp may include an emscripten
-# header, so that its own headers (web_*.h) stay plain C++ and the native tests can use them.
-# Usage: check_emscripten_includes.sh SOURCE_ROOT. Prints each offending file:line, exits 1 when
-# there is any and 0 when the tree is clean. With --self-test, shows on scratch trees that it bites.
+# Keeps emscripten inside the browser half: only platform/web/*.cpp may include an emscripten
+# header, so that its own headers (platform/web/*.h) stay plain C++ and the native tests can use
+# them. Usage: check_emscripten_includes.sh SOURCE_ROOT. Prints each offending file:line, exits 1
+# when there is any and 0 when the tree is clean. With --self-test, shows on scratch trees that it
+# bites.
 set -u
 
 if [[ ${1:-} == --self-test ]]; then
     scratch=$(mktemp -d)
     trap 'rm -rf "$scratch"' EXIT
-    mkdir -p "$scratch"/{clean,header,room}/src/{platform,play}
-    echo '#include <emscripten/html5.h>' >"$scratch/clean/src/platform/web_window.cpp"
-    echo '#include "emscripten.h"' >"$scratch/header/src/platform/web_keys.h"
+    mkdir -p "$scratch"/{clean,header,room,beside}/src/{platform/web,play}
+    echo '#include <emscripten/html5.h>' >"$scratch/clean/src/platform/web/window.cpp"
+    echo '#include "emscripten.h"' >"$scratch/header/src/platform/web/keys.h"
     echo ' #  include <emscripten.h>' >"$scratch/room/src/play/main_loop.cpp"
+    echo '#include <emscripten.h>' >"$scratch/beside/src/platform/web_window.cpp"
     "$0" "$scratch/clean/src" >/dev/null || { echo "a clean tree was refused"; exit 1; }
-    for tree in header room; do
+    for tree in header room beside; do
         if "$0" "$scratch/$tree/src" >/dev/null; then
             echo "the check let $tree through"
             exit 1
@@ -29,18 +31,18 @@ include='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](emscripten[/.][^>"]*)
 failures=0
 while IFS= read -r -d '' file; do
     relative=${file#"$root"/}
-    [[ $relative == platform/web_*.cpp ]] && continue
+    [[ $relative == platform/web/*.cpp ]] && continue
     number=0
     while IFS= read -r line || [[ -n $line ]]; do
         number=$((number + 1))
         if [[ $line =~ $include ]]; then
-            echo "$relative:$number: includes ${BASH_REMATCH[1]} outside platform/web_*.cpp"
+            echo "$relative:$number: includes ${BASH_REMATCH[1]} outside platform/web/*.cpp"
             failures=$((failures + 1))
         fi
     done <"$file"
 done < <(find "$root" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
 if ((failures > 0)); then
-    echo "emscripten may be included only by platform/web_*.cpp ($failures found)"
+    echo "emscripten may be included only by platform/web/*.cpp ($failures found)"
     exit 1
 fi
-echo "emscripten stays inside platform/web_*.cpp: clean"
+echo "emscripten stays inside platform/web/*.cpp: clean"

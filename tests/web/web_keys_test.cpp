@@ -1,11 +1,10 @@
 // The browser's keys give what the desktop's give: the same key texts and PC scan codes for the
 // same keys, held side by side with the desktop half's own translation.
-#include "platform/web_keys.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/sdl_input.h"
+#include "platform/sdl/input.h"
+#include "platform/web/keys.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // tilewalker-check on small data folders written here: its exit status and the lines of its report
 // that a world maker relies on. Also the shipped world, and the generator that writes it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "../bmp_writer.h"
 #include "../scratch_folder.h"
 #include "platform/bmp.h"
+#include "world/world_location.h"
 
 namespace fs = std::filesystem;
 
@@ -66,13 +69,16 @@ bmptest::Bytes solidBmp(uint32_t rgb) {
     return bmptest::bmpFile(form, std::vector<uint32_t>(32 * 32, rgb));
 }
 
-// A scratch folder that holds one data folder, deliberately not named "data", removed at the end.
+// A scratch folder that holds one world: a folder with a data folder in it, removed at the end.
 class WorldFolder {
 public:
-    WorldFolder() { fs::create_directories(path()); }
+    explicit WorldFolder(const std::string& name = "world") : name_(name) {
+        fs::create_directories(path());
+    }
 
     fs::path root() const { return root_.path(); }
-    fs::path path() const { return root_.path() / "world"; }
+    fs::path world() const { return root_.path() / name_; }
+    fs::path path() const { return world() / "data"; }
 
     void file(const std::string& name, const std::string& content) const {
         std::ofstream(path() / name, std::ios::binary) << content;
@@ -95,6 +101,7 @@ public:
 
 private:
     fixtures::ScratchFolder root_{"world-check-test"};
+    std::string name_;
 };
 
 // A corridor walled in two cells deep all round: from the start at (2, 2) a step reaches (3, 2),
@@ -168,6 +175,104 @@ TEST(WorldCheckFolder, UnreadableFoldersExitWithTwo) {
     Outcome notFolder = checkFolder(world.path() / "enemy.txt");
     EXPECT_EQ(notFolder.status, 2) << notFolder.output;
     EXPECT_TRUE(has(notFolder, "is not a folder")) << notFolder.output;
+}
+
+TEST(WorldCheckFolder, TakesAWorldInBothFormsByTheGamesRuleOrSaysTheGamesLine) {
+    WorldFolder world;
+    writeCorridorWorld(world);
+    for (const fs::path& named : {world.world(), world.path()}) {
+        SCOPED_TRACE(named);
+        Outcome r = checkFolder(named);
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_TRUE(has(r, "reachable from the start point by steps and jumps: 5 cells\n"))
+            << r.output;
+    }
+    WorldFolder capitals;
+    writeCorridorWorld(capitals);
+    fs::rename(capitals.path(), capitals.world() / "DATA");
+    Outcome inCapitals = checkFolder(capitals.world());
+    EXPECT_EQ(inCapitals.status, 0) << inCapitals.output;
+    EXPECT_TRUE(has(inCapitals, "5 cells")) << inCapitals.output;
+
+    // A folder of data files under another name is no world to the game, nor to the check.
+    fs::path loose = world.root() / "loose";
+    fs::create_directories(loose);
+    std::ofstream(loose / "map.txt") << "2,2\n" << corridorRows;
+    for (const fs::path& none : {loose, world.root() / "nowhere"}) {
+        Outcome r = checkFolder(none);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output, "tilewalker-check: " + locateWorld(none).why + "\n");
+    }
+}
+
+// Runs the check as a user without the rights of root, so that a file's permissions count.
+Outcome checkWithoutRoot(const fs::path& folder, const std::string& options = "",
+                         const std::string& streams = " 2>&1") {
+    std::string as = ::geteuid() == 0 ? "TMPDIR=/tmp setpriv --reuid=65534 --regid=65534 "
+                                        "--clear-groups "
+                                      : "";
+    return run(as + shellQuoted(WORLD_CHECK) + " " + options + shellQuoted(folder), streams);
+}
+
+TEST(WorldCheckFolder, FilesThatCannotBeReadAreSaidWithTheReasonAndNeverPlayable) {
+    struct Case {
+        const char* what;
+        std::function<void(const WorldFolder&)> spoil;
+        std::vector<std::string> says;
+    };
+    auto noRights = [](const fs::path& path) { fs::permissions(path, fs::perms::none); };
+    const Case cases[] = {
+        {"map.txt without permission",
+         [&](const WorldFolder& w) { noRights(w.path() / "map.txt"); },
+         {"cannot read map.txt in ", "(Permission denied)"}},
+        {"map.txt a folder",
+         [](const WorldFolder& w) {
+             fs::remove(w.path() / "map.txt");
+             fs::create_directory(w.path() / "map.txt");
+         },
+         {"cannot read map.txt in ", "(it is not a file)"}},
+        {"a data folder that cannot be entered",
+         [](const WorldFolder& w) {
+             fs::permissions(w.path(), fs::perms::owner_read | fs::perms::others_read);
+         },
+         {"cannot read ", "(Permission denied)"}},
+        {"enemy.txt without permission",
+         [&](const WorldFolder& w) { noRights(w.path() / "enemy.txt"); },
+         {"cannot read enemy.txt (Permission denied)",
+          "not checked whole: 1 files cannot be read"}},
+        {"a picture without permission",
+         [&](const WorldFolder& w) { noRights(w.path() / "t3.bmp"); },
+         {"t3.bmp: cannot read t3.bmp (Permission denied)", "not checked whole"}},
+        {"a picture that fails to read",
+         [](const WorldFolder& w) {
+             fs::remove(w.path() / "t0.bmp");
+             fs::create_symlink("/proc/self/mem", w.path() / "t0.bmp");
+         },
+         {"t0.bmp: cannot read t0.bmp (Input/output error)", "not checked whole"}},
+        {"a pipe in a picture's place",
+         [](const WorldFolder& w) {
+             fs::remove(w.path() / "guy.bmp");
+             ASSERT_EQ(::mkfifo((w.path() / "guy.bmp").c_str(), 0644), 0);
+         },
+         {"guy.bmp (the player): cannot read guy.bmp (it is not a file)", "not checked whole"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldFolder world;
+        writeCorridorWorld(world);
+        c.spoil(world);
+        Outcome r = checkWithoutRoot(world.world());
+        EXPECT_EQ(r.status, 2) << r.output;
+        for (const std::string& text : c.says) {
+            EXPECT_TRUE(has(r, text)) << "missing: " << text << "\n" << r.output;
+        }
+        EXPECT_FALSE(has(r, "\nplayable")) << r.output;
+        Outcome json = checkWithoutRoot(world.world(), "--json ", " 2>/dev/null");
+        nlohmann::json report = nlohmann::json::parse(json.output, nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << json.output;
+        EXPECT_EQ(report["status"], 2);
+        EXPECT_NE(report.value("playable", false), true) << json.output;
+    }
 }
 
 TEST(WorldCheckFolder, FindsFilesInAnyLetterCaseAsTheGameDoes) {
@@ -254,6 +359,65 @@ TEST(WorldCheckDrops, RowsCharactersRecordsAndNamesPastTheTables) {
     EXPECT_TRUE(has(r, "kind 0: \"" + std::string(24, 'N') + "\"")) << r.output;
     EXPECT_TRUE(has(r, "kind 10: \"Kind 10\"")) << r.output;
     EXPECT_FALSE(has(r, "kind 11:")) << r.output;
+}
+
+TEST(WorldCheckDrops, PastATableOnlyAFewMoreRowsAndRecordsAreCounted) {
+    WorldFolder world;
+    std::string map = "1,1\n";
+    for (int row = 0; row < 3500; ++row) {
+        map += "0\n";
+    }
+    world.file("map.txt", map);
+    std::string positions;
+    for (int n = 0; n < 3000; ++n) {
+        positions += "1,1,0\n";
+    }
+    world.file("enemyloc.txt", positions);
+    Outcome r = checkFolder(world.world());
+    EXPECT_TRUE(has(r, "rows past 1000, dropped: at least 1000\n")) << r.output;
+    EXPECT_TRUE(has(r, "records past 1000, dropped: at least 1000\n")) << r.output;
+}
+
+// Files far larger than any world, which the game reads in bounded memory: the check must too,
+// under a limit on its address space of 1 GiB (sanitizers need more than that for themselves).
+TEST(WorldCheckBounds, HugeFilesAreCheckedUnderAOneGibibyteLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a sanitized build cannot run under a 1 GiB address space";
+#endif
+    constexpr uintmax_t gibibyte = uintmax_t(1) << 30;
+    struct Case {
+        const char* what;
+        std::function<void(const WorldFolder&)> make;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a 2 GiB sparse map.txt",
+         [&](const WorldFolder& w) { fs::resize_file(w.path() / "map.txt", 2 * gibibyte); }, 0,
+         "rows: 6; longest line: at least 65536 characters (row 5)\n"},
+        {"a 2 GiB map.txt of zero bytes",
+         [&](const WorldFolder& w) {
+             std::ofstream(w.path() / "map.txt", std::ios::trunc);
+             fs::resize_file(w.path() / "map.txt", 2 * gibibyte);
+         },
+         0, "map.txt: holds nothing but zero bytes"},
+        {"a 4 GiB picture",
+         [&](const WorldFolder& w) { fs::resize_file(w.path() / "t0.bmp", 4 * gibibyte); }, 0,
+         "pictures: all read\n"},
+        {"a 2 GiB enemy.txt",
+         [&](const WorldFolder& w) { fs::resize_file(w.path() / "enemy.txt", 2 * gibibyte); }, 0,
+         "kind 1: \"Bat\" 6,7,8,9,10\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldFolder world;
+        writeCorridorWorld(world);
+        c.make(world);
+        Outcome r = run("prlimit --as=" + std::to_string(gibibyte) + " " +
+                        shellQuoted(WORLD_CHECK) + " " + shellQuoted(world.world()));
+        EXPECT_EQ(r.status, c.status) << r.output.substr(0, 4000);
+        EXPECT_TRUE(has(r, c.says)) << r.output.substr(0, 4000);
+    }
 }
 
 TEST(WorldCheckZeros, ReportsTokensThatReadAsZeroButNotZerosSpelledOut) {
@@ -481,6 +645,61 @@ const std::vector<WarningCase>& warningCases() {
          0,
          {"warning: numbers followed by text that the reader drops",
           "enemyloc.txt record 0 row: \"6;2\" reads as 6, \";2\" dropped"}},
+        {"text after numbers: the first places and how many more",
+         [](QuietWorld& w) {
+             w.start = "10,6;1";
+             w.positions.clear();
+             for (int n = 0; n < 10; ++n) {
+                 w.positions += "35,6;2,0\n";
+             }
+         },
+         0,
+         {"warning: numbers followed by text that the reader drops",
+          "    map.txt start point row: \"6;1\" reads as 6, \";1\" dropped\n"
+          "    enemyloc.txt record 0 row: \"6;2\" reads as 6, \";2\" dropped\n",
+          "    enemyloc.txt record 6 row: \"6;2\" reads as 6, \";2\" dropped\n"
+          "    ... and 3 more (--all lists them all)\n"},
+         {"record 7 row"}},
+        {"see-through pixels in t6 to t9, the lava among them",
+         [](QuietWorld& w) {
+             std::vector<uint32_t> values(32 * 32, 0x406080);
+             std::fill(values.begin(), values.begin() + 40, 0xFF00FF);
+             for (const char* name : {"t6.bmp", "t7.bmp", "t8.bmp", "t9.bmp"}) {
+                 w.pictures[name] = pictureOf(32, 32, 24, values);
+             }
+         },
+         0,
+         {"ground pictures with see-through pixels: 4\n",
+          "    t6.bmp: 40 pixels of the key colour, through which the last frame shows\n",
+          "    t7.bmp: 40 pixels of the key colour, through which the last frame shows\n",
+          "    t8.bmp: 40 pixels of the key colour, through which the last frame shows\n",
+          "    t9.bmp: 40 pixels of the key colour, through which the last frame shows\n"}},
+        {"a name of 24 characters is whole",
+         [](QuietWorld& w) { w.kinds = std::string(24, 'N') + "\n1,2,3,4,5\n"; },
+         0,
+         {"  kind 0: \"" + std::string(24, 'N') + "\" 1,2,3,4,5\n"},
+         {"names longer than 24 characters, cut"}},
+        {"a name of 25 characters is cut",
+         [](QuietWorld& w) { w.kinds = std::string(25, 'N') + "\n1,2,3,4,5\n"; },
+         0,
+         {"  names longer than 24 characters, cut: 1\n    record 0: name of 25 characters, kept "
+          "\"" +
+          std::string(24, 'N') + "\"\n"}},
+        {"no enemy walks onto a start point that is a wall",
+         [](QuietWorld& w) {
+             w.rows[6][10] = '9';
+             w.rows[6][11] = w.rows[6][12] = '0';
+             w.positions = "12,6,0\n";
+         },
+         1,
+         {"not playable: the start point is on \"9\", which blocks"},
+         {"can walk onto it"}},
+        {"a rejected tile picture leaves its cells drawn as nothing",
+         [](QuietWorld& w) { w.pictures["t9.bmp"] = bytesOf("\x89PNG\r\n\x1a\n0000"); },
+         0,
+         {"t9.bmp: a PNG file named .bmp, which the game does not read",
+          "warning: tile pictures the game did not take",
+          "    t9.bmp: every cell of \"9\" is drawn as nothing: 518 cells\n"}},
         {"zeros and fractions are not dropped text",
          [](QuietWorld& w) { w.positions = "35,6.0,-0\n"; },
          0,
@@ -506,6 +725,29 @@ TEST(WorldCheckWarnings, EachSaysWhatThePlayerWillSeeAndLeavesTheStatusAlone) {
             EXPECT_FALSE(has(r, text)) << "unexpected: " << text << "\n" << r.output;
         }
     }
+}
+
+TEST(WorldCheckEncodings, AUtf16MapIsSaidFirstItsBytesShownAndWhatFollowsFolded) {
+    WorldFolder world;
+    QuietWorld quiet;
+    quiet.utf16 = true;
+    quiet.writeInto(world);
+    Outcome r = checkFolder(world.world());
+    size_t cause = r.output.find("first of all, text files the game does not read as written");
+    size_t start = r.output.find("start point:");
+    ASSERT_NE(cause, std::string::npos) << r.output;
+    EXPECT_LT(cause, start) << r.output;
+    EXPECT_TRUE(has(r, "    map.txt: saved as UTF-16 (little-endian, with a byte-order mark)"))
+        << r.output;
+    EXPECT_EQ(r.output.find('\0'), std::string::npos) << "a raw zero byte in the report";
+    EXPECT_TRUE(has(r, "\\xFF\\xFE1\\x000\\x00")) << r.output;
+    EXPECT_TRUE(has(r, "more warnings follow from how the text files were saved")) << r.output;
+    EXPECT_TRUE(has(r, " undrawn-cells-in-view (")) << r.output;
+    EXPECT_FALSE(has(r, "warning: rows where the view")) << r.output;
+
+    Outcome all = checkFolder(world.world(), "--all ");
+    EXPECT_TRUE(has(all, "warning: rows where the view")) << all.output;
+    EXPECT_FALSE(has(all, "more warnings follow")) << all.output;
 }
 
 // Twelve empty cells in a row, all reachable from the start.
@@ -565,11 +807,55 @@ TEST(WorldCheckJson, CarriesTheStatusTheStartAndEveryWarningForTools) {
     EXPECT_NE(report["error"].get<std::string>().find("there is no folder"), std::string::npos);
 }
 
+TEST(WorldCheckJson, AlwaysComesOutWithBytesThatAreNotUtf8Escaped) {
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::function<void(QuietWorld&)> change;
+        std::function<void(const nlohmann::json&)> holds;
+    };
+    const Case cases[] = {
+        {"a kind name with a Latin-1 letter", "world",
+         [](QuietWorld& w) { w.kinds = "Caf\xE9 \xB0\n1,2,3,4,5\n"; },
+         [](const nlohmann::json& r) {
+             EXPECT_EQ(r["enemy"]["kinds"][0]["name"], "Caf\\xE9 \\xB0");
+         }},
+        {"a folder name that is not UTF-8", "w\xFFrld\x01", [](QuietWorld&) {},
+         [](const nlohmann::json& r) {
+             std::string folder = r["folder"];
+             EXPECT_NE(folder.find("w\\xFFrld\\x01"), std::string::npos) << folder;
+         }},
+        {"UTF-16 text files", "world",
+         [](QuietWorld& w) {
+             w.utf16 = true;
+             w.kinds = std::string("\xFF\xFES\0l\0i\0m\0e\0\n\0", 14);
+         },
+         [](const nlohmann::json& r) {
+             EXPECT_EQ(r["warnings"][0]["id"], "text-encoding");
+             // The game keeps a name up to its first zero byte.
+             EXPECT_EQ(r["enemy"]["kinds"][0]["name"], "\\xFF\\xFES");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorldFolder world(c.folder);
+        QuietWorld quiet;
+        c.change(quiet);
+        quiet.writeInto(world);
+        Outcome r =
+            run(shellQuoted(WORLD_CHECK) + " --json " + shellQuoted(world.world()), " 2>/dev/null");
+        nlohmann::json report = nlohmann::json::parse(r.output, nullptr, false);
+        ASSERT_FALSE(report.is_discarded()) << r.output;
+        EXPECT_EQ(report["status"], r.status);
+        c.holds(report);
+    }
+}
+
 TEST(WorldCheckCommandLine, HelpAndVersionOnStandardOutputAndOneLineForAMistake) {
     const std::string program = shellQuoted(WORLD_CHECK);
     Outcome help = run(program + " --help", " 2>/dev/null");
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(has(help, "usage: tilewalker-check [--all] [--json] [FOLDER]")) << help.output;
+    EXPECT_TRUE(has(help, "usage: tilewalker-check [--all] [--json] [WORLD]")) << help.output;
     EXPECT_TRUE(has(help, "exit status: 0 playable, 1 not playable, 2 ")) << help.output;
 
     Outcome version = run(program + " --version", " 2>/dev/null");

@@ -88,10 +88,13 @@ int main(int argc, char** argv) {
             return exitDone;
         }
     } else {
-        std::vector<std::string> notes;
-        if (importMap(args[1], args[2], error, &notes)) {
+        std::vector<std::string> notes, warnings;
+        if (importMap(args[1], args[2], error, &notes, &warnings)) {
             for (const std::string& note : notes) {
                 std::printf("tilewalker-tiled: %s\n", note.c_str());
+            }
+            for (const std::string& warning : warnings) {
+                std::fprintf(stderr, "tilewalker-tiled: warning: %s\n", warning.c_str());
             }
             return exitDone;
         }

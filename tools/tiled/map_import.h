@@ -14,6 +14,7 @@ struct ImportedWorld {
     std::vector<PictureFile> pictures;
     std::filesystem::path picturesFolder;
     std::vector<std::filesystem::path> filesRead;  // the pictures, as their names were found
+    std::vector<std::string> warnings;             // what was left out, and why
 };
 
 // The world a map stands for, or nothing and the reason in `error`.
@@ -22,9 +23,11 @@ std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error
 // Reads the map and writes the data folder of the world `folder` (the folder that holds it, or
 // the data folder itself), whole: built beside it, then swapped in. An existing data folder is
 // replaced only when it holds nothing but a world's own files and none that this import reads.
-// `notes`, when given, gets a line for every file read from outside the map's folder, and
-// `filesRead` every file the map was made of (the map, its tilesets, its pictures), as far as
-// it was read, whether or not it could be a world.
+// `notes`, when given, gets a line for every file read from outside the map's folder;
+// `warnings` a line for each thing left out of the world, and why; `filesRead` every file the
+// map was made of (the maps, their tilesets, the pictures), as far as it was read, whether or
+// not it could be a world.
 bool importMap(const std::filesystem::path& mapFile, const std::filesystem::path& folder,
                std::string& error, std::vector<std::string>* notes = nullptr,
+               std::vector<std::string>* warnings = nullptr,
                std::vector<std::filesystem::path>* filesRead = nullptr);

@@ -8,6 +8,8 @@
 #include <pugixml.hpp>
 
 #include "layer_data.h"
+#include "map_reader_parts.h"
+#include "map_templates.h"
 #include "regular_file.h"
 #include "world_text.h"
 
@@ -27,10 +29,8 @@ constexpr int jsonDepthLimit = 2 * groupDepthLimit + 16;
 // before its values take more memory.
 constexpr size_t jsonValueLimit = 4'000'000;
 
-// Thrown where a value cannot be what the map needs; readMap turns it into the error line.
-struct Refusal {
-    std::string why;
-};
+using reader::ObjectFields;
+using reader::Refusal;
 
 // A whole number written as one, within `low` to `high`; anything else is refused, as a
 // number in CSV layer data is.
@@ -77,7 +77,9 @@ Properties xmlProperties(pugi::xml_node owner, const fs::path& folder) {
         // Strings with line ends are written as the element's text instead.
         std::string text = value ? value.value() : property.text().get();
         properties.values[name] = text;
-        if (std::string(property.attribute("type").value()) == "file") {
+        pugi::xml_attribute type = property.attribute("type");
+        properties.types[name] = type ? type.value() : "string";
+        if (std::string(type.value()) == "file") {
             properties.files[name] = text.empty() ? fs::path() : folder / text;
         }
     }
@@ -89,7 +91,13 @@ void readXmlTileset(pugi::xml_node node, TilesetInfo& tileset, const fs::path& f
     tileset.tileCount = uint32_t(xmlWhole(node, "tilecount", 0, UINT32_MAX));
     tileset.objectAlignment = node.attribute("objectalignment").value();
     for (pugi::xml_node tile : node.children("tile")) {
-        tileset.tiles[uint32_t(xmlWhole(tile, "id", 0, UINT32_MAX))] = xmlProperties(tile, folder);
+        uint32_t id = uint32_t(xmlWhole(tile, "id", 0, UINT32_MAX));
+        tileset.tiles[id] = xmlProperties(tile, folder);
+        std::string type = tile.attribute("type") ? tile.attribute("type").value()
+                                                  : tile.attribute("class").value();
+        if (!type.empty()) {
+            tileset.tileTypes[id] = type;
+        }
     }
 }
 
@@ -148,6 +156,8 @@ std::optional<TilesetInfo> externalTileset(const fs::path& file, uint32_t firstG
     }
     if (tileset) {
         tileset->firstGid = firstGid;
+        std::error_code failure;
+        tileset->source = fs::weakly_canonical(file, failure);
     }
     return tileset;
 }
@@ -185,9 +195,41 @@ std::optional<std::vector<uint32_t>> xmlLayerData(pugi::xml_node data, size_t co
     return gids;
 }
 
+// What a layer takes from the groups that hold it, and where templates are read.
+struct LayerContext {
+    Templates* templates = nullptr;
+    bool visible = true;
+    double offsetX = 0;
+    double offsetY = 0;
+    int depth = 0;
+
+    LayerContext inner(bool shown, double dx, double dy) const {
+        return {templates, visible && shown, offsetX + dx, offsetY + dy, depth + 1};
+    }
+};
+
+// An object as Tiled shows it: its own fields over its template's.
+ObjectInfo shownObject(ObjectFields own, const std::string& templateFile, const fs::path& folder,
+                       const LayerContext& context) {
+    if (!templateFile.empty()) {
+        own = overTemplate(own, context.templates->fields(folder / templateFile));
+    }
+    ObjectInfo object;
+    object.name = own.name.value_or("");
+    object.type = own.type.value_or("");
+    object.rotation = own.rotation.value_or(0);
+    object.visible = own.visible.value_or(true);
+    object.gid = own.gid;
+    object.properties = std::move(own.properties);
+    object.layerVisible = context.visible;
+    object.offsetX = context.offsetX;
+    object.offsetY = context.offsetY;
+    return object;
+}
+
 bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder, std::string& error,
-                   int depth = 0) {
-    if (depth > groupDepthLimit) {
+                   const LayerContext& context) {
+    if (context.depth > groupDepthLimit) {
         error = "the map's layer groups nest more than " + std::to_string(groupDepthLimit) +
                 " deep: take some layers out of their groups";
         return false;
@@ -195,9 +237,15 @@ bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder, 
     size_t count = size_t(std::max<int64_t>(map.width, 0) * std::max<int64_t>(map.height, 0));
     for (pugi::xml_node node : parent.children()) {
         std::string kind = node.name();
+        LayerContext layerContext = context.inner(node.attribute("visible").as_int(1) != 0,
+                                                  node.attribute("offsetx").as_double(),
+                                                  node.attribute("offsety").as_double());
         if (kind == "layer") {
             TileLayerInfo layer;
             layer.name = node.attribute("name").value();
+            layer.visible = layerContext.visible;
+            layer.offsetX = layerContext.offsetX;
+            layer.offsetY = layerContext.offsetY;
             std::optional<std::vector<uint32_t>> gids;
             if (decodable(map)) {
                 gids = xmlLayerData(node.child("data"), count, error);
@@ -209,24 +257,23 @@ bool readXmlLayers(pugi::xml_node parent, MapInfo& map, const fs::path& folder, 
             }
             map.tileLayers.push_back(std::move(layer));
         } else if (kind == "objectgroup") {
-            for (pugi::xml_node node : node.children("object")) {
-                ObjectInfo object;
-                object.id = int(xmlWhole(node, "id", 0, INT32_MAX));
-                object.name = node.attribute("name").value();
-                object.type = node.attribute("type").value();
-                if (object.type.empty()) {
-                    object.type = node.attribute("class").value();
-                }
-                object.x = node.attribute("x").as_double();
-                object.y = node.attribute("y").as_double();
-                if (node.attribute("gid")) {
-                    object.gid = uint32_t(xmlWhole(node, "gid", 0, UINT32_MAX));
-                }
-                object.properties = xmlProperties(node, folder);
+            std::string layerName = node.attribute("name").value();
+            for (pugi::xml_node item : node.children("object")) {
+                ObjectInfo object =
+                    shownObject(reader::xmlObjectFields(item, folder),
+                                item.attribute("template").value(), folder, layerContext);
+                object.id = int(xmlWhole(item, "id", 0, INT32_MAX));
+                object.x = item.attribute("x").as_double();
+                object.y = item.attribute("y").as_double();
+                object.layer = layerName;
                 map.objects.push_back(std::move(object));
             }
+        } else if (kind == "imagelayer") {
+            if (layerContext.visible && node.child("image")) {
+                map.imageLayers.push_back(node.attribute("name").value());
+            }
         } else if (kind == "group") {
-            if (!readXmlLayers(node, map, folder, error, depth + 1)) {
+            if (!readXmlLayers(node, map, folder, error, layerContext)) {
                 return false;
             }
         }
@@ -239,6 +286,15 @@ std::optional<MapInfo> readXmlMap(const std::string& text, const fs::path& file,
     pugi::xml_document document;
     pugi::xml_parse_result parsed = document.load_buffer(text.data(), text.size());
     pugi::xml_node root = document.child("map");
+    if (parsed && !root) {
+        std::string name = document.document_element().name();
+        if (name == "tileset" || name == "template") {
+            error = file.string() + " is " +
+                    (name == "tileset" ? "a tileset" : "an object template") +
+                    ", not a map: import the map (.tmx or .json) that uses it";
+            return std::nullopt;
+        }
+    }
     if (!parsed || !root) {
         error = file.string() + " is not a readable TMX map" +
                 (parsed ? std::string() : std::string(": ") + parsed.description());
@@ -269,7 +325,8 @@ std::optional<MapInfo> readXmlMap(const std::string& text, const fs::path& file,
             map.tilesets.push_back(std::move(tileset));
         }
     }
-    if (!readXmlLayers(root, map, folder, error)) {
+    Templates templates(map);
+    if (!readXmlLayers(root, map, folder, error, LayerContext{&templates})) {
         return std::nullopt;
     }
     return map;
@@ -336,7 +393,9 @@ Properties jsonProperties(const json& owner, const fs::path& folder) {
         std::string name = jsonString(property, "name");
         std::string text = property.contains("value") ? jsonText(property["value"]) : "";
         properties.values[name] = text;
-        if (jsonString(property, "type") == "file") {
+        std::string type = jsonString(property, "type");
+        properties.types[name] = type.empty() ? "string" : type;
+        if (type == "file") {
             properties.files[name] = text.empty() ? fs::path() : folder / text;
         }
     }
@@ -351,16 +410,33 @@ std::optional<TilesetInfo> jsonTileset(const json& node, const fs::path& folder,
     tileset.objectAlignment = jsonString(node, "objectalignment");
     if (auto tiles = node.find("tiles"); tiles != node.end() && tiles->is_array()) {
         for (const json& tile : *tiles) {
-            tileset.tiles[uint32_t(jsonInt(tile, "id", 0, UINT32_MAX))] =
-                jsonProperties(tile, folder);
+            uint32_t id = uint32_t(jsonInt(tile, "id", 0, UINT32_MAX));
+            tileset.tiles[id] = jsonProperties(tile, folder);
+            std::string type = jsonString(tile, "type");
+            if (type.empty()) {
+                type = jsonString(tile, "class");
+            }
+            if (!type.empty()) {
+                tileset.tileTypes[id] = type;
+            }
         }
     }
     return tileset;
 }
 
+double jsonNumber(const json& node, const char* key, double absent = 0) {
+    auto found = node.find(key);
+    return found != node.end() && found->is_number() ? found->get<double>() : absent;
+}
+
+bool jsonFlag(const json& node, const char* key, bool absent) {
+    auto found = node.find(key);
+    return found != node.end() && found->is_boolean() ? found->get<bool>() : absent;
+}
+
 bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, std::string& error,
-                    int depth = 0) {
-    if (depth > groupDepthLimit) {
+                    const LayerContext& context) {
+    if (context.depth > groupDepthLimit) {
         error = "the map's layer groups nest more than " + std::to_string(groupDepthLimit) +
                 " deep: take some layers out of their groups";
         return false;
@@ -372,9 +448,15 @@ bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, st
     size_t count = size_t(std::max<int64_t>(map.width, 0) * std::max<int64_t>(map.height, 0));
     for (const json& node : *layers) {
         std::string kind = jsonString(node, "type");
+        LayerContext layerContext =
+            context.inner(jsonFlag(node, "visible", true), jsonNumber(node, "offsetx"),
+                          jsonNumber(node, "offsety"));
         if (kind == "tilelayer") {
             TileLayerInfo layer;
             layer.name = jsonString(node, "name");
+            layer.visible = layerContext.visible;
+            layer.offsetX = layerContext.offsetX;
+            layer.offsetY = layerContext.offsetY;
             if (decodable(map)) {
                 auto data = node.find("data");
                 std::optional<std::vector<uint32_t>> gids;
@@ -414,23 +496,20 @@ bool readJsonLayers(const json& parent, MapInfo& map, const fs::path& folder, st
                 continue;
             }
             for (const json& item : *objects) {
-                ObjectInfo object;
+                ObjectInfo object = shownObject(reader::jsonObjectFields(item, folder),
+                                                jsonString(item, "template"), folder, layerContext);
                 object.id = int(jsonInt(item, "id", 0, INT32_MAX));
-                object.name = jsonString(item, "name");
-                object.type = jsonString(item, "type");
-                if (object.type.empty()) {
-                    object.type = jsonString(item, "class");
-                }
-                object.x = item.value("x", 0.0);
-                object.y = item.value("y", 0.0);
-                if (item.contains("gid")) {
-                    object.gid = uint32_t(jsonInt(item, "gid", 0, UINT32_MAX));
-                }
-                object.properties = jsonProperties(item, folder);
+                object.x = jsonNumber(item, "x");
+                object.y = jsonNumber(item, "y");
+                object.layer = jsonString(node, "name");
                 map.objects.push_back(std::move(object));
             }
+        } else if (kind == "imagelayer") {
+            if (layerContext.visible && !jsonString(node, "image").empty()) {
+                map.imageLayers.push_back(jsonString(node, "name"));
+            }
         } else if (kind == "group") {
-            if (!readJsonLayers(node, map, folder, error, depth + 1)) {
+            if (!readJsonLayers(node, map, folder, error, layerContext)) {
                 return false;
             }
         }
@@ -443,6 +522,12 @@ std::optional<MapInfo> readJsonMap(const std::string& text, const fs::path& file
     json root = parseJson(text);
     if (root.is_discarded() || !root.is_object()) {
         error = file.string() + " is neither a TMX map nor a readable JSON map";
+        return std::nullopt;
+    }
+    std::string type = jsonString(root, "type");
+    if (type == "tileset" || type == "template") {
+        error = file.string() + " is " + (type == "tileset" ? "a tileset" : "an object template") +
+                ", not a map: import the map (.tmx or .json) that uses it";
         return std::nullopt;
     }
     fs::path folder = file.parent_path();
@@ -473,13 +558,88 @@ std::optional<MapInfo> readJsonMap(const std::string& text, const fs::path& file
             map.tilesets.push_back(std::move(*tileset));
         }
     }
-    if (!readJsonLayers(root, map, folder, error)) {
+    Templates templates(map);
+    if (!readJsonLayers(root, map, folder, error, LayerContext{&templates})) {
         return std::nullopt;
     }
     return map;
 }
 
+ObjectFields xmlFields(pugi::xml_node object, const fs::path& folder) {
+    ObjectFields fields;
+    if (pugi::xml_attribute name = object.attribute("name")) {
+        fields.name = name.value();
+    }
+    if (pugi::xml_attribute type =
+            object.attribute("type") ? object.attribute("type") : object.attribute("class")) {
+        fields.type = type.value();
+    }
+    if (pugi::xml_attribute rotation = object.attribute("rotation")) {
+        fields.rotation = rotation.as_double();
+    }
+    if (pugi::xml_attribute visible = object.attribute("visible")) {
+        fields.visible = visible.as_int(1) != 0;
+    }
+    if (object.attribute("gid")) {
+        fields.gid = uint32_t(xmlWhole(object, "gid", 0, UINT32_MAX));
+    }
+    fields.properties = xmlProperties(object, folder);
+    return fields;
+}
+
+ObjectFields jsonFields(const json& object, const fs::path& folder) {
+    ObjectFields fields;
+    if (object.contains("name")) {
+        fields.name = jsonString(object, "name");
+    }
+    if (object.contains("type") || object.contains("class")) {
+        std::string type = jsonString(object, "type");
+        fields.type = type.empty() ? jsonString(object, "class") : type;
+    }
+    if (object.contains("rotation")) {
+        fields.rotation = jsonNumber(object, "rotation");
+    }
+    if (object.contains("visible")) {
+        fields.visible = jsonFlag(object, "visible", true);
+    }
+    if (object.contains("gid")) {
+        fields.gid = uint32_t(jsonInt(object, "gid", 0, UINT32_MAX));
+    }
+    fields.properties = jsonProperties(object, folder);
+    return fields;
+}
+
 }  // namespace
+
+namespace reader {
+
+bool looksLikeXml(const std::string& text) { return ::looksLikeXml(text); }
+json parseJson(const std::string& text) { return ::parseJson(text); }
+Properties xmlProperties(pugi::xml_node owner, const fs::path& folder) {
+    return ::xmlProperties(owner, folder);
+}
+Properties jsonProperties(const json& owner, const fs::path& folder) {
+    return ::jsonProperties(owner, folder);
+}
+ObjectFields xmlObjectFields(pugi::xml_node object, const fs::path& folder) {
+    return xmlFields(object, folder);
+}
+ObjectFields jsonObjectFields(const json& object, const fs::path& folder) {
+    return jsonFields(object, folder);
+}
+void readXmlTileset(pugi::xml_node node, TilesetInfo& tileset, const fs::path& folder) {
+    ::readXmlTileset(node, tileset, folder);
+}
+std::optional<TilesetInfo> jsonTileset(const json& node, const fs::path& folder,
+                                       std::string& error) {
+    return ::jsonTileset(node, folder, error);
+}
+std::optional<TilesetInfo> externalTileset(const fs::path& file, uint32_t firstGid,
+                                           std::vector<fs::path>& filesRead, std::string& error) {
+    return ::externalTileset(file, firstGid, filesRead, error);
+}
+
+}  // namespace reader
 
 std::optional<MapInfo> readMap(const fs::path& file, std::string& error) {
     std::string why;

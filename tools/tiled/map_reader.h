@@ -14,6 +14,14 @@
 struct Properties {
     std::map<std::string, std::string> values;
     std::map<std::string, std::filesystem::path> files;  // file properties, made absolute
+    // Tiled's type of each: "string", "int", "float", "bool", "file", "object", "color", ...
+    std::map<std::string, std::string> types;
+
+    const std::string& typeOf(const std::string& name) const {
+        static const std::string string = "string";
+        auto found = types.find(name);
+        return found == types.end() ? string : found->second;
+    }
 
     const std::string* find(const std::string& name) const {
         auto found = values.find(name);
@@ -27,23 +35,35 @@ struct TilesetInfo {
     std::string name;
     std::string objectAlignment;  // as Tiled writes it; empty for unspecified
     std::map<uint32_t, Properties> tiles;
+    std::map<uint32_t, std::string> tileTypes;  // a tile's class, which its tile objects take
+    std::filesystem::path source;               // its own file, made canonical; empty if embedded
 };
 
 struct TileLayerInfo {
     std::string name;
+    bool visible = true;  // false when it or a group holding it is hidden
+    double offsetX = 0;   // its offset and its groups', in pixels
+    double offsetY = 0;
     // width x height, row after row, flip flags kept; empty unless the map is finite and at
     // most 1000 x 1000
     std::vector<uint32_t> gids;
 };
 
+// An object as Tiled shows it: a template's fields under the object's own.
 struct ObjectInfo {
     int id = 0;
     std::string name;
     std::string type;
     double x = 0;
     double y = 0;
+    double rotation = 0;          // degrees, clockwise about its anchor
+    bool visible = true;          // its own flag
     std::optional<uint32_t> gid;  // tile objects only
     Properties properties;
+    std::string layer;         // the object layer that holds it
+    bool layerVisible = true;  // false when that layer or a group holding it is hidden
+    double offsetX = 0;        // the layer's offset and its groups', in pixels
+    double offsetY = 0;
 };
 
 struct MapInfo {
@@ -57,6 +77,7 @@ struct MapInfo {
     std::vector<TilesetInfo> tilesets;
     std::vector<TileLayerInfo> tileLayers;         // group layers flattened, in file order
     std::vector<ObjectInfo> objects;               // every object layer, in file order
+    std::vector<std::string> imageLayers;          // the visible ones, which a world cannot hold
     std::vector<std::filesystem::path> filesRead;  // the map's own file, then its tilesets'
 };
 

@@ -176,7 +176,7 @@ private:
 bool importInto(const fs::path& mapFile, const fs::path& world, std::vector<fs::path>& read) {
     std::string error;
     std::vector<fs::path> now;
-    bool done = importMap(mapFile, world, error, nullptr, &now);
+    bool done = importMap(mapFile, world, error, nullptr, nullptr, &now);
     if (!done) {
         std::fprintf(stderr, "tilewalker-tiled: %s\n", error.c_str());
         std::fflush(stderr);

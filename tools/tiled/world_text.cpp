@@ -146,7 +146,8 @@ private:
 
 }  // namespace
 
-std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& why) {
+std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& why,
+                                            const PicturePixels* shown) {
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         why = std::strerror(errno);
@@ -172,19 +173,24 @@ std::optional<std::string> pictureFileBytes(const fs::path& file, std::string& w
         }
         return bytes;
     }
-    Atlas shown;
-    shown.columns = 1;
-    shown.rows = 1;
-    shown.pixels.assign(cellPixels * cellPixels, platform::keyColour);
+    Atlas picture;
+    picture.columns = 1;
+    picture.rows = 1;
+    if (shown) {
+        ::close(fd);
+        picture.pixels = *shown;
+        return bmpFile(picture);
+    }
+    picture.pixels.assign(cellPixels * cellPixels, platform::keyColour);
     PictureWindow window(fd);
-    bool accepted = platform::decodeBmp(window, uint64_t(info.st_size), shown.pixels.data(),
+    bool accepted = platform::decodeBmp(window, uint64_t(info.st_size), picture.pixels.data(),
                                         cellPixels, cellPixels);
     ::close(fd);
     if (!accepted) {
         why = "the game does not read it: it is not a BMP file it takes";
         return std::nullopt;
     }
-    return bmpFile(shown);
+    return bmpFile(picture);
 }
 
 bool codeCanBeStored(unsigned code) {
@@ -279,20 +285,11 @@ std::optional<LoadedWorld> loadDataFolder(const fs::path& folder, std::string& e
         }
         // A huge file is not read again: what the game took from it is in hand. (A file the game
         // rejected left its picture key colour, which is what the game shows for it.)
-        struct stat info;
-        if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            uint64_t(info.st_size) > pictureFileLimit) {
-            Atlas shown;
-            shown.columns = 1;
-            shown.rows = 1;
-            shown.pixels = i < kinds        ? loaded.kindPixels[i]
-                           : i < kinds + 10 ? loaded.tilePixels[i - kinds]
-                                            : loaded.playerPixels;
-            loaded.pictures.push_back({names[i], bmpFile(shown)});
-            continue;
-        }
+        const PicturePixels& shown = i < kinds                  ? loaded.kindPixels[i]
+                                     : i < kinds + tilePictures ? loaded.tilePixels[i - kinds]
+                                                                : loaded.playerPixels;
         std::string why;
-        if (std::optional<std::string> bytes = pictureFileBytes(path, why)) {
+        if (std::optional<std::string> bytes = pictureFileBytes(path, why, &shown)) {
             loaded.pictures.push_back({names[i], *bytes});
         }
     }

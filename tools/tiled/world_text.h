@@ -81,8 +81,10 @@ constexpr uint64_t pictureFileLimit = uint64_t(1) << 20;
 
 // A picture file's bytes as they travel into a data folder or a map's pictures folder: the file
 // itself, or past pictureFileLimit the pixels the game's decoder takes from it; nothing when it
-// is not a regular file or not a BMP the game reads, with the reason in `why`.
-std::optional<std::string> pictureFileBytes(const std::filesystem::path& file, std::string& why);
+// is not a regular file or not a BMP the game reads, with the reason in `why`. `shown`, when
+// given, is what the game already took from the file, used for a huge one in place of reading it.
+std::optional<std::string> pictureFileBytes(const std::filesystem::path& file, std::string& why,
+                                            const PicturePixels* shown = nullptr);
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 bool writeWholeFile(const std::filesystem::path& path, const std::string& bytes);

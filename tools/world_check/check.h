@@ -1,14 +1,13 @@
-// The parts of tilewalker-check: the findings and the report they go into, and the scans of the
-// text files, the pictures and the map that fill it.
+// The parts of tilewalker-check: the findings and the report they go into, the data files opened
+// as the game opens them, and the scans of the text files, the pictures and the map.
 #pragma once
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <filesystem>
 #include <initializer_list>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -24,8 +23,16 @@ using Json = nlohmann::ordered_json;
 
 constexpr size_t longestLineRead = size_t(1) << 16;  // longer lines are reported as "at least"
 constexpr int pictureSide = 32;                      // every picture the game makes
+// Past the end of a table the game reads nothing more; the check counts at most this many more
+// rows or records, so that what the game never reads costs little.
+constexpr int64_t countedPastTheTable = 1000;
 
 extern size_t keptAtMost;  // findings of one sort kept and shown; --all keeps every one
+extern bool foldNothing;   // --all: show every warning, even those that follow from another
+
+// Text from a file as it can be shown and written as JSON: bytes that do not show (control
+// bytes, and bytes that are not UTF-8, such as Latin-1 letters or UTF-16 halves) as \xHH.
+std::string shown(std::string_view text);
 
 // Findings of one sort: all are counted, the first few kept.
 struct Findings {
@@ -38,14 +45,24 @@ struct Findings {
         }
         ++total;
     }
+    // For findings that may number a million: the item is only made when it is kept.
+    template <typename Make>
+    void addMade(Make make) {
+        if (items.size() < keptAtMost) {
+            items.push_back(make());
+        }
+        ++total;
+    }
     Json json() const { return Json{{"count", total}, {"items", items}}; }
 };
 
-// A thing the player will see that the maker may not expect: what it is, how to fix it, where.
+// A thing the player will see that the maker may not expect: what it is, how to fix it, where,
+// and the text files it follows from when they were not read as written.
 struct Warning {
     std::string id;
     std::string message;
     Findings where;
+    std::vector<std::string> from;
 };
 
 // The report in both forms: text lines for people, and the same findings for tools.
@@ -79,8 +96,9 @@ struct Report {
                 findings.total - findings.items.size());
         }
     }
-    void warn(const std::string& id, const std::string& message, const Findings& where = {}) {
-        warnings.push_back({id, message, where});
+    void warn(const std::string& id, const std::string& message, const Findings& where = {},
+              std::vector<std::string> from = {}) {
+        warnings.push_back({id, message, where, std::move(from)});
     }
 };
 
@@ -109,14 +127,33 @@ inline std::string describeCode(const TileCode& code) {
     return "byte " + std::to_string(c);
 }
 
-inline std::vector<unsigned char> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+// A data file opened as the game opens it (a regular file, never waited on), with its first
+// bytes read: or why it is missing or cannot be read.
+class DataFile {
+public:
+    static constexpr size_t headSize = 4096;
 
-inline bool fileIsThere(const std::string& gameName) {
-    return !platform::dataPath(gameName).empty();
-}
+    explicit DataFile(const std::string& gameName);  // "data\\map.txt", "Data\\t0.bmp"
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    bool present() const { return present_; }
+    bool readable() const { return fd_ >= 0; }
+    const std::string& name() const { return name_; }          // as the folder spells it
+    const std::string& whyUnreadable() const { return why_; }  // empty when it reads
+    int fd() const { return fd_; }
+    uint64_t size() const { return size_; }
+    const std::vector<unsigned char>& head() const { return head_; }
+
+private:
+    std::string name_;
+    bool present_ = false;
+    std::string why_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    std::vector<unsigned char> head_;
+};
 
 // The text files, read with the game's own reader for what the loaders leave out.
 struct NumberFindings {
@@ -131,6 +168,7 @@ struct MapScan {
     size_t longest = 0;
     int64_t longestRow = -1;
     int64_t rowsDropped = 0;
+    bool countedAll = true;           // false when more rows lie past those counted
     std::vector<size_t> lineLengths;  // of the rows the map holds
     Findings cutLines;
     NumberFindings numbers;
@@ -142,32 +180,60 @@ struct RecordScan {
     bool present = false;
     int64_t records = 0;
     int64_t dropped = 0;
+    bool countedAll = true;
     NumberFindings numbers;
     Findings cutNames;
     Findings blankNames;
+    std::vector<std::string> names;  // each kind's name as the game keeps it, for enemy.txt
 };
 
 RecordScan scanEnemyPositions();
 RecordScan scanKinds();
-void warnAboutText(Report& report, const MapScan& map, const RecordScan& positions,
-                   const RecordScan& kinds);
 
-// The pictures, as the game decodes them; kindCount kinds have records.
+// How each text file was saved, when the game will not read it as written: "map.txt: saved as
+// UTF-16 ...", one item per file; and the names of those files.
+struct Encodings {
+    Findings troubles;
+    std::vector<std::string> files;
+
+    bool spoils(const std::vector<std::string>& from) const {
+        return std::any_of(from.begin(), from.end(), [&](const std::string& file) {
+            return std::find(files.begin(), files.end(), file) != files.end();
+        });
+    }
+};
+
+Encodings textEncodings(const DataFile* const files[3]);  // map.txt, enemyloc.txt, enemy.txt
+void warnAboutText(Report& report, const Encodings& encodings, const MapScan& map,
+                   const RecordScan& positions, const RecordScan& kinds);
+
+// The pictures, as the game decodes them; one kind for each name.
 struct PictureReport {
     Findings troubles;
+    Findings unreadable;
     Findings seeThrough;
     Findings sizes;
     Findings cutShort;
     Findings alpha;
     Findings nearKey;
     std::vector<bool> kindHasPicture;
+    std::vector<int> tilesNotTaken;  // the digits whose picture is missing, rejected or unread
 };
 
-PictureReport checkPictures(int kindCount);
+PictureReport checkPictures(const std::vector<std::string>& kindNames);
 void warnAboutPictures(Report& report, const PictureReport& pictures);
 
 // The loaded map, as the player will see it.
 void warnAboutTheMap(Report& report, const Reach& reach, const MapScan& scan);
 void warnAboutEnemiesAtTheStart(Report& report);
+
+// The whole check of a world, named as the game takes it (the folder that holds a data folder,
+// or the data folder itself), into `report`; returns the exit status.
+constexpr int exitPlayable = 0;
+constexpr int exitNotPlayable = 1;
+constexpr int exitUnreadable = 2;  // also a command line that cannot be followed
+int checkWorld(Report& report, const std::filesystem::path& world);
+// Without a world named: the data folder the game itself would read from the working directory.
+int checkGamesFolder(Report& report);
 
 }  // namespace worldcheck

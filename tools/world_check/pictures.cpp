@@ -2,6 +2,10 @@
 // maker may not expect (the wrong size, data cut short, alpha, a pink fringe, see-through ground).
 #include "world/pictures.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -14,43 +18,38 @@ namespace worldcheck {
 
 namespace {
 
-uint32_t u16At(const std::vector<unsigned char>& b, size_t at) {
-    return at + 2 <= b.size() ? uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 : 0;
-}
-uint32_t u32At(const std::vector<unsigned char>& b, size_t at) {
-    return u16At(b, at) | u16At(b, at + 2) << 16;
-}
+// The picture file read for the decoder, as the game's picture reader reads it: a window at a
+// time; a read that fails is kept, to be said.
+class PictureSource final : public platform::BmpSource {
+public:
+    explicit PictureSource(int fd) : fd_(fd) {}
 
-// The few header fields reported below, read only from a file that the decoder accepted.
-struct BmpHeader {
-    int64_t width = 0, height = 0;
-    bool topDown = false;
-    int depth = 0;
-    uint32_t compression = 0;
-    uint32_t pixelOffset = 0;
-};
-
-BmpHeader headerOf(const std::vector<unsigned char>& bytes) {
-    BmpHeader h;
-    h.pixelOffset = u32At(bytes, 10);
-    if (u32At(bytes, 14) == 12) {
-        h.width = u16At(bytes, 18);
-        h.height = u16At(bytes, 20);
-        h.depth = int(u16At(bytes, 24));
-        return h;
+    size_t read(uint64_t offset, unsigned char* into, size_t count) override {
+        size_t got = 0;
+        while (got < count) {
+            ssize_t part = ::pread(fd_, into + got, count - got, off_t(offset + got));
+            if (part > 0) {
+                got += size_t(part);
+            } else if (part == 0) {
+                break;
+            } else if (errno != EINTR) {
+                error_ = errno;
+                break;
+            }
+        }
+        return got;
     }
-    h.width = int32_t(u32At(bytes, 18));
-    int64_t height = int32_t(u32At(bytes, 22));
-    h.topDown = height < 0;
-    h.height = height < 0 ? -height : height;
-    h.depth = int(u16At(bytes, 28));
-    h.compression = u32At(bytes, 14) >= 20 ? u32At(bytes, 30) : 0;
-    return h;
-}
+    int error() const { return error_; }
+
+private:
+    int fd_;
+    int error_ = 0;
+};
 
 // A file of another picture format named .bmp: its format and how to turn it into a BMP the
 // game reads, its see-through parts in the key colour with hard edges (no pink fringe).
 std::string otherFormat(const std::vector<unsigned char>& bytes, const std::string& name) {
+    const std::string file = shown(name);
     auto startsWith = [&](std::string_view mark) {
         return bytes.size() >= mark.size() &&
                std::equal(mark.begin(), mark.end(), bytes.begin(),
@@ -64,8 +63,8 @@ std::string otherFormat(const std::vector<unsigned char>& bytes, const std::stri
         return {};
     }
     return joined({"a ", format, " file named .bmp, which the game does not read; convert it, ",
-                   "e.g. with ImageMagick: convert ", name, " -channel A -threshold 50% +channel ",
-                   "-background '#FF00FF' -flatten BMP3:", name});
+                   "e.g. with ImageMagick: convert ", file, " -channel A -threshold 50% +channel ",
+                   "-background '#FF00FF' -flatten BMP3:", file});
 }
 
 // The decoder's reason, with what a compression number stands for.
@@ -107,12 +106,22 @@ struct Decoded {
     std::vector<bool> filled;
 };
 
-Decoded decodeAsTheGame(const std::vector<unsigned char>& bytes) {
-    // Two fills that no decoded pixel can match both of: what still holds its fill is unfilled.
-    Pixels first(pictureSide * pictureSide, 0x00000000), second(first.size(), 0xFFFFFFFF);
-    platform::decodeBmp(bytes.data(), bytes.size(), first.data(), pictureSide, pictureSide);
-    platform::decodeBmp(bytes.data(), bytes.size(), second.data(), pictureSide, pictureSide);
+// One decoding over a fill that no pixel without alpha can match (every such pixel comes out
+// opaque); only a 32-bit picture, whose alpha mask may give a pixel any value, is decoded again
+// over a second fill. A run-length picture, whose decoding may walk the whole file, has no alpha
+// and is decoded once.
+Decoded decodeAsTheGame(PictureSource& file, uint64_t size, const platform::BmpHeader& h) {
+    Pixels first(pictureSide * pictureSide, 0x00000000);
+    platform::decodeBmp(file, size, first.data(), pictureSide, pictureSide);
     Decoded d{first, std::vector<bool>(first.size())};
+    if (h.depth != 32) {
+        for (size_t i = 0; i < first.size(); ++i) {
+            d.filled[i] = first[i] != 0x00000000;
+        }
+        return d;
+    }
+    Pixels second(first.size(), 0xFFFFFFFF);
+    platform::decodeBmp(file, size, second.data(), pictureSide, pictureSide);
     for (size_t i = 0; i < first.size(); ++i) {
         d.filled[i] = !(first[i] == 0x00000000 && second[i] == 0xFFFFFFFF);
     }
@@ -120,23 +129,30 @@ Decoded decodeAsTheGame(const std::vector<unsigned char>& bytes) {
 }
 
 // The alpha of each pixel as the file holds it, for 32-bit pictures (the game draws none of
-// it); empty when every pixel has the same alpha, as in a file that does not use it.
-std::vector<int> alphaInFile(const std::vector<unsigned char>& bytes, const BmpHeader& h,
+// it); empty when every pixel has the same alpha, as in a file that does not use it. Only the
+// pixels the game reads are read.
+std::vector<int> alphaInFile(PictureSource& file, uint64_t size, const platform::BmpHeader& h,
                              const Decoded& d) {
+    const uint64_t rowBytes = uint64_t(h.width) * 4;
     if (h.depth != 32) {
         return {};
     }
     std::vector<int> alpha(d.pixels.size(), -1);
     for (int64_t y = 0; y < std::min<int64_t>(h.height, pictureSide); ++y) {
+        int64_t fileRow = h.topDown ? y : h.height - 1 - y;
+        unsigned char row[pictureSide * 4];
+        size_t got = 0;
+        if (h.compression == 0 && uint64_t(fileRow) <= size / rowBytes) {
+            got = file.read(h.pixelOffset + uint64_t(fileRow) * rowBytes, row,
+                            size_t(std::min<int64_t>(h.width, pictureSide)) * 4);
+        }
         for (int64_t x = 0; x < std::min<int64_t>(h.width, pictureSide); ++x) {
             size_t i = size_t(y * pictureSide + x);
             if (h.compression != 0) {
                 alpha[i] = d.filled[i] ? int(d.pixels[i] >> 24) : -1;  // from the alpha mask
-                continue;
+            } else {
+                alpha[i] = size_t(x) * 4 + 3 < got ? row[x * 4 + 3] : -1;
             }
-            int64_t fileRow = h.topDown ? y : h.height - 1 - y;
-            uint64_t at = h.pixelOffset + uint64_t(fileRow * h.width + x) * 4 + 3;
-            alpha[i] = at < bytes.size() ? bytes[at] : -1;
         }
     }
     int seen = -1;
@@ -150,7 +166,7 @@ std::vector<int> alphaInFile(const std::vector<unsigned char>& bytes, const BmpH
 }
 
 // "16 × 32: the right 16 columns are left see-through", and the like.
-std::string sizeTrouble(const BmpHeader& h) {
+std::string sizeTrouble(const platform::BmpHeader& h) {
     auto part = [](int64_t size, const char* what, const char* where) -> std::string {
         int64_t n = std::abs(size - pictureSide);
         std::string cells = std::to_string(n) + " " + what + (n == 1 ? "" : "s");
@@ -166,10 +182,9 @@ std::string sizeTrouble(const BmpHeader& h) {
 }
 
 // Everything said about one picture that the game took.
-void checkTakenPicture(const std::string& label, const std::vector<unsigned char>& bytes,
-                       bool groundTile, PictureReport& report) {
-    BmpHeader h = headerOf(bytes);
-    Decoded d = decodeAsTheGame(bytes);
+void checkTakenPicture(const std::string& label, PictureSource& file, uint64_t size,
+                       const platform::BmpHeader& h, bool groundTile, PictureReport& report) {
+    Decoded d = decodeAsTheGame(file, size, h);
     if (h.width != pictureSide || h.height != pictureSide) {
         report.sizes.add(label + " is " + sizeTrouble(h));
     }
@@ -201,7 +216,7 @@ void checkTakenPicture(const std::string& label, const std::vector<unsigned char
                        : std::string("the file ends before them") +
                              (h.topDown ? " (the bottom rows)" : " (the top rows)")));
     }
-    std::vector<int> alpha = alphaInFile(bytes, h, d);
+    std::vector<int> alpha = alphaInFile(file, size, h, d);
     for (size_t i = 0; i < alpha.size(); ++i) {
         alphaBoxes += alpha[i] >= 0 && alpha[i] < 128 && !isKey(d.pixels[i]) ? 1 : 0;
     }
@@ -223,41 +238,98 @@ void checkTakenPicture(const std::string& label, const std::vector<unsigned char
 // Returns whether the game takes the picture.
 bool checkPicture(const std::string& file, const std::string& label, bool groundTile,
                   PictureReport& report) {
-    std::string path = platform::dataPath(joined({"Data\\", file}));
-    if (path.empty()) {
+    DataFile picture(joined({"Data\\", file}));
+    if (!picture.present()) {
         report.troubles.add(label + ": missing");
         return false;
     }
-    std::vector<unsigned char> bytes = fileBytes(path);
-    if (const char* reason = platform::bmpRejection(bytes.data(), bytes.size())) {
-        std::string other = otherFormat(bytes, std::filesystem::path(path).filename().string());
+    if (!picture.readable()) {
+        report.unreadable.add(joined(
+            {label, ": cannot read ", shown(picture.name()), " (", picture.whyUnreadable(), ")"}));
+        return false;
+    }
+    PictureSource source(picture.fd());
+    platform::BmpHeader header;
+    const char* reason = platform::bmpRejection(source, picture.size(), &header);
+    if (source.error() != 0) {
+        report.unreadable.add(joined({label, ": cannot read ", shown(picture.name()), " (",
+                                      std::strerror(source.error()), ")"}));
+        return false;
+    }
+    if (reason) {
+        std::string other = otherFormat(picture.head(), picture.name());
         report.troubles.add(label + ": " + (other.empty() ? rejectionText(reason) : other));
         return false;
     }
-    checkTakenPicture(label, bytes, groundTile, report);
+    checkTakenPicture(label, source, picture.size(), header, groundTile, report);
+    if (source.error() != 0) {
+        report.unreadable.add(joined({label, ": cannot read ", shown(picture.name()), " (",
+                                      std::strerror(source.error()), ")"}));
+        return false;
+    }
     return true;
 }
 
 }  // namespace
 
-PictureReport checkPictures(int kindCount) {
+PictureReport checkPictures(const std::vector<std::string>& kindNames) {
     PictureReport report;
     for (int n = 0; n < tilePictures; ++n) {
         std::string name = tilePictureName(n);
-        checkPicture(name, name, !isOverlay(tileCode(char('0' + n))), report);
+        if (!checkPicture(name, name, !isOverlay(tileCode(char('0' + n))), report)) {
+            report.tilesNotTaken.push_back(n);
+        }
     }
-    for (int k = 0; k < kindCount; ++k) {
-        std::string name = kindPictureName(k);
+    for (size_t k = 0; k < kindNames.size(); ++k) {
+        std::string name = kindPictureName(int(k));
         report.kindHasPicture.push_back(checkPicture(
-            name, name + " (kind " + std::to_string(k) + ", \"" + enemyTypes[k].name + "\")", false,
-            report));
+            name, joined({name, " (kind ", std::to_string(k), ", \"", shown(kindNames[k]), "\")"}),
+            false, report));
     }
     checkPicture(playerPictureName, std::string(playerPictureName) + " (the player)", false,
                  report);
     return report;
 }
 
+// The cells drawn with each tile picture the game did not take.
+Findings cellsWithoutTheirPicture(const std::vector<int>& tiles) {
+    Findings found;
+    if (tiles.empty()) {
+        return found;
+    }
+    int64_t cells[tilePictures] = {};
+    for (const auto& column : worldMap) {
+        for (const TileCode& code : column) {
+            if (code.byte() >= '0' && code.byte() <= '9') {
+                ++cells[code.byte() - '0'];
+            }
+        }
+    }
+    for (int n : tiles) {
+        std::string picture = joined({"t", std::to_string(n), ".bmp: "});
+        std::string count = std::to_string(cells[n]);
+        if (cells[n] == 0) {
+            continue;
+        }
+        if (isOverlay(tileCode(char('0' + n)))) {
+            found.add(picture + "the " + count + " cells of \"5\" show their ground, no tree");
+        } else {
+            found.add(joined({picture, "every cell of \"", std::to_string(n),
+                              "\" is drawn as nothing: ", count, " cells"}));
+        }
+    }
+    return found;
+}
+
 void warnAboutPictures(Report& report, const PictureReport& pictures) {
+    Findings undrawn = cellsWithoutTheirPicture(pictures.tilesNotTaken);
+    if (undrawn.total > 0) {
+        report.warn("cells-without-picture",
+                    "tile pictures the game did not take (see the pictures above): each cell of "
+                    "their digit is drawn as nothing, black with old frames showing through; "
+                    "give the game a BMP file it reads under that name",
+                    undrawn);
+    }
     if (pictures.sizes.total > 0) {
         report.warn("picture-size",
                     "pictures that are not 32 × 32: the game draws the top-left 32 × 32 of each "

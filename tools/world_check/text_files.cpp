@@ -1,11 +1,16 @@
 // The three text files, read with the game's own reader: numbers that read as 0 or lose text
 // after them, names cut or blank, lines and rows dropped, and how each file was saved.
+#include <functional>
+#include <optional>
+
 #include "check.h"
 #include "world/data_reader.h"
 
 namespace worldcheck {
 
 namespace {
+
+bool fileIsThere(const std::string& gameName) { return !platform::dataPath(gameName).empty(); }
 
 // True for a token that converts to 0 without spelling a zero: a word, an empty field, "0.4".
 bool readsAsStrayZero(std::string_view token, int32_t value) {
@@ -43,7 +48,7 @@ std::string_view droppedText(std::string_view token, int32_t value) {
 }
 
 std::string quoted(std::string_view token) {
-    return token.empty() ? "an empty field" : std::string("\"").append(token).append("\"");
+    return token.empty() ? "an empty field" : joined({"\"", shown(token), "\""});
 }
 
 // Reads one number as the loaders do, noting what the reader made of it.
@@ -59,25 +64,48 @@ int32_t readNoted(DataReader& reader, const std::string& where, NumberFindings& 
     return value;
 }
 
+// The lines past the end of a table, which the game never reads: counted while they stand
+// whole in the text the reader has read ahead, reading on a chunk at a time only when nothing is
+// left of it, and at most countedPastTheTable of them. A line that runs past what was read ahead
+// ends the count, so a huge file past a table costs a chunk or two. True when all were counted.
+bool countLinesPast(DataReader& reader, const std::function<void(size_t)>& line) {
+    for (int64_t counted = 0;; ++counted) {
+        std::optional<std::string_view> next = reader.takeLineReadAhead();
+        if (!next && reader.atEnd()) {
+            return true;
+        }
+        if (!next) {
+            next = reader.takeLineReadAhead();  // atEnd() read on when nothing was left
+        }
+        if (!next || counted == countedPastTheTable) {
+            return false;
+        }
+        line(next->size());
+    }
+}
+
 void scanMapRows(DataReader& reader, MapScan& scan) {
     std::vector<char> line(longestLineRead);
-    while (!reader.atEnd()) {
-        size_t length = reader.readLine(line.data(), line.size());
+    auto note = [&](size_t length) {
         if (length > scan.longest) {
             scan.longest = length;
             scan.longestRow = scan.rows;
         }
-        if (scan.rows >= mapSize) {
-            ++scan.rowsDropped;
-        } else {
-            scan.lineLengths.push_back(length);
-            if (length > size_t(mapSize)) {
-                scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
-                                  std::to_string(length - mapSize) + " characters dropped");
-            }
+    };
+    for (; scan.rows < mapSize && !reader.atEnd(); ++scan.rows) {
+        size_t length = reader.readLine(line.data(), line.size());
+        note(length);
+        scan.lineLengths.push_back(length);
+        if (length > size_t(mapSize)) {
+            scan.cutLines.add("row " + std::to_string(scan.rows) + ": " +
+                              std::to_string(length - mapSize) + " characters dropped");
         }
-        ++scan.rows;
     }
+    scan.countedAll = countLinesPast(reader, [&](size_t length) {
+        note(length);
+        ++scan.rows;
+        ++scan.rowsDropped;
+    });
 }
 
 }  // namespace
@@ -93,17 +121,25 @@ MapScan scanMap() {
     return scan;
 }
 
+// Past the table the game reads no more records: their lines are counted, `linesEach` a record.
+void countRecordsPast(DataReader& reader, RecordScan& scan, int64_t linesEach) {
+    int64_t lines = 0;
+    scan.countedAll = countLinesPast(reader, [&](size_t length) { lines += length > 0 ? 1 : 0; });
+    scan.dropped = (lines + linesEach - 1) / linesEach;
+    scan.records += scan.dropped;
+}
+
 RecordScan scanEnemyPositions() {
     RecordScan scan;
     scan.present = fileIsThere("data\\enemyloc.txt");
     DataReader reader("data\\enemyloc.txt");
     const char* fields[3] = {"column", "row", "kind"};
-    for (; !reader.atEnd(); ++scan.records) {
+    for (; scan.records < enemySlots && !reader.atEnd(); ++scan.records) {
         for (const char* field : fields) {
             readNoted(reader, "record " + std::to_string(scan.records) + " " + field, scan.numbers);
         }
-        scan.dropped += scan.records >= enemySlots ? 1 : 0;
     }
+    countRecordsPast(reader, scan, 1);
     return scan;
 }
 
@@ -112,22 +148,23 @@ RecordScan scanKinds() {
     scan.present = fileIsThere("data\\enemy.txt");
     DataReader reader("data\\enemy.txt");
     std::vector<char> name(longestLineRead);
-    for (; !reader.atEnd(); ++scan.records) {
+    for (; scan.records < kindSlots && !reader.atEnd(); ++scan.records) {
         std::string record = "record " + std::to_string(scan.records);
         size_t length = reader.readLine(name.data(), name.size());
+        std::string_view kept(name.data(), std::min(length, size_t(nameCapacity)));
         if (length == 0) {
             scan.blankNames.add(record + " (kind " + std::to_string(scan.records) +
                                 "): its name line is blank");
         } else if (length > size_t(nameCapacity)) {
             scan.cutNames.add(record + ": name of " + std::to_string(length) +
-                              " characters, kept \"" + std::string(name.data(), nameCapacity) +
-                              "\"");
+                              " characters, kept \"" + shown(kept) + "\"");
         }
+        scan.names.emplace_back(kept.substr(0, std::min(kept.find('\0'), kept.size())));
         for (int stat = 0; stat < 5; ++stat) {
             readNoted(reader, record + " number " + std::to_string(stat + 1), scan.numbers);
         }
-        scan.dropped += scan.records >= kindSlots ? 1 : 0;
     }
+    countRecordsPast(reader, scan, 2);
     return scan;
 }
 
@@ -135,12 +172,7 @@ namespace {
 
 // What the first bytes of a text file say about how it was saved, when the game will not read
 // it as the maker wrote it; empty when it is plain text. `first` is what the first bytes spoil.
-std::string encodingTrouble(const std::string& gameName, const std::string& first) {
-    std::string path = platform::dataPath(gameName);
-    if (path.empty()) {
-        return {};
-    }
-    std::vector<unsigned char> bytes = fileBytes(path);
+std::string encodingTrouble(const std::vector<unsigned char>& bytes, const std::string& first) {
     auto startsWith = [&](std::initializer_list<unsigned char> mark) {
         return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
     };
@@ -152,9 +184,20 @@ std::string encodingTrouble(const std::string& gameName, const std::string& firs
     if (startsWith({0xFE, 0xFF})) {
         return "saved as UTF-16 (big-endian, with a byte-order mark)" + utf16;
     }
-    size_t sample = std::min<size_t>(bytes.size(), 4096);
-    size_t zeros = size_t(std::count(bytes.begin(), bytes.begin() + ptrdiff_t(sample), 0));
-    if (sample >= 4 && zeros * 4 >= sample) {
+    size_t zeros = size_t(std::count(bytes.begin(), bytes.end(), 0));
+    if (!bytes.empty() && zeros == bytes.size()) {
+        return "holds nothing but zero bytes where its text should begin (a file never written, "
+               "or cleared): " +
+               first;
+    }
+    // UTF-16 holds its zeros on one side of each pair of bytes, and its text on the other; a
+    // file padded with zeros holds them on both.
+    size_t pairs = bytes.size() / 2, zeroFirst = 0, zeroSecond = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        zeroFirst += bytes[i] == 0 && bytes[i + 1] != 0 ? 1 : 0;
+        zeroSecond += bytes[i] != 0 && bytes[i + 1] == 0 ? 1 : 0;
+    }
+    if (pairs >= 2 && std::max(zeroFirst, zeroSecond) * 2 >= pairs) {
         return "saved as UTF-16 (no byte-order mark)" + utf16;
     }
     if (startsWith({0xEF, 0xBB, 0xBF})) {
@@ -167,35 +210,42 @@ std::string encodingTrouble(const std::string& gameName, const std::string& firs
 
 }  // namespace
 
-void warnAboutText(Report& report, const MapScan& map, const RecordScan& positions,
-                   const RecordScan& kinds) {
-    Findings encodings;
-    const std::pair<const char*, const char*> files[] = {
-        {"map.txt", "the start point's column reads as 0"},
-        {"enemyloc.txt", "the first enemy's column reads as 0"},
-        {"enemy.txt", "the first kind's name starts with 3 stray bytes"},
+Encodings textEncodings(const DataFile* const files[3]) {
+    const char* firstSpoilt[3] = {
+        "the start point's column reads as 0",
+        "the first enemy's column reads as 0",
+        "the first kind's name starts with 3 stray bytes",
     };
-    for (const auto& [name, first] : files) {
-        std::string trouble = encodingTrouble(std::string("data\\") + name, first);
+    const char* names[3] = {"map.txt", "enemyloc.txt", "enemy.txt"};
+    Encodings encodings;
+    for (int i = 0; i < 3; ++i) {
+        std::string trouble = encodingTrouble(files[i]->head(), firstSpoilt[i]);
         if (!trouble.empty()) {
-            encodings.add(std::string(name) + ": " + trouble);
+            encodings.troubles.add(joined({names[i], ": ", trouble}));
+            encodings.files.push_back(names[i]);
         }
     }
-    if (encodings.total > 0) {
+    return encodings;
+}
+
+void warnAboutText(Report& report, const Encodings& encodings, const MapScan& map,
+                   const RecordScan& positions, const RecordScan& kinds) {
+    if (encodings.troubles.total > 0) {
         report.warn("text-encoding",
                     "text files saved in a form the game does not read as written: it reads "
                     "plain bytes; save them as plain text (ASCII, or UTF-8 without a byte-order "
                     "mark)",
-                    encodings);
+                    encodings.troubles);
     }
     if (kinds.blankNames.total > 0) {
         report.warn("blank-kind-lines",
                     "blank lines in enemy.txt where a kind's name belongs: the name is empty and "
                     "the line after it is read as its numbers, so this kind and every later one "
                     "shift (names, numbers and pictures no longer match); remove the blank lines",
-                    kinds.blankNames);
+                    kinds.blankNames, {"enemy.txt"});
     }
     Findings dropped;
+    std::vector<std::string> from;
     for (const auto& [file, notes] : {std::pair{"map.txt", &map.numbers.dropped},
                                       {"enemyloc.txt", &positions.numbers.dropped},
                                       {"enemy.txt", &kinds.numbers.dropped}}) {
@@ -203,13 +253,16 @@ void warnAboutText(Report& report, const MapScan& map, const RecordScan& positio
             dropped.add(std::string(file) + " " + item);
         }
         dropped.total += notes->total - notes->items.size();
+        if (notes->total > 0) {
+            from.push_back(file);
+        }
     }
     if (dropped.total > 0) {
         report.warn("text-after-number",
                     "numbers followed by text that the reader drops (\"5;12\" reads as 5 and "
                     "\";12\" is lost, so the next number comes from what follows); separate "
                     "numbers with commas, spaces or line ends",
-                    dropped);
+                    dropped, from);
     }
 }
 

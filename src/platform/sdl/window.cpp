@@ -1,5 +1,7 @@
 // The window side of the platform: SDL's window and events stay on the program's main thread,
 // the game runs on a second one. Page 0 goes to SDL only when it changed or the window needs it.
+#include "platform/window.h"
+
 #include <SDL.h>
 
 #include <array>
@@ -13,9 +15,8 @@
 #include <vector>
 
 #include "platform/letterbox.h"
-#include "platform/sdl_icon.h"
-#include "platform/sdl_input.h"
-#include "platform/window.h"
+#include "platform/sdl/icon.h"
+#include "platform/sdl/input.h"
 #include "platform/window_side.h"
 
 namespace platform {
@@ -27,8 +28,7 @@ struct Handshake {
     std::mutex mutex;
     std::condition_variable changed;
     bool openRequested = false;
-    bool answered = false;
-    int status = 0;
+    bool answered = false;  // the window is open: a failure to open it ends the process
 };
 Handshake handshake;
 std::atomic<bool> gameEnded{false};
@@ -99,7 +99,7 @@ int requestWindow(int, int) {
     handshake.openRequested = true;
     handshake.changed.notify_all();
     handshake.changed.wait(lock, [] { return handshake.answered; });
-    return handshake.status;
+    return 0;
 }
 
 void gameFinished() {
@@ -120,10 +120,9 @@ bool waitForOpenRequest() {
     return handshake.openRequested;
 }
 
-void answerOpenRequest(int status) {
+void answerOpenRequest() {
     {
         std::lock_guard<std::mutex> lock(handshake.mutex);
-        handshake.status = status;
         handshake.answered = true;
     }
     handshake.changed.notify_all();
@@ -480,7 +479,7 @@ int runInWindow(const char* programPath, void (*game)()) {
             // under it.
             std::_Exit(1);
         }
-        answerOpenRequest(0);
+        answerOpenRequest();
         runEvents(w);
     }
     gameThread.join();

@@ -1,7 +1,7 @@
 // Browser key names to the game's key texts and PC scan codes. The browser has already applied
 // the layout and Shift to `key`, and Num Lock to the keypad's, so only Ctrl and the keys that
 // type nothing are left to translate.
-#include "platform/web_keys.h"
+#include "platform/web/keys.h"
 
 #include "platform/platform.h"
 

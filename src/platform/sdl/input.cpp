@@ -1,6 +1,6 @@
 // Translating SDL's keys and mouse into the game's terms. Typed characters follow a US layout's
 // Shift; keys that type nothing get the two-byte texts of the PC keyboard's extended codes.
-#include "platform/sdl_input.h"
+#include "platform/sdl/input.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/letterbox.h"
-#include "platform/sdl_input.h"
+#include "platform/sdl/input.h"
 
 namespace {
 

@@ -1,12 +1,14 @@
-// tilewalker-check: tells a world maker what the game will make of a data folder, and what the
-// player will see. It reads the folder through the game's own loaders and rules, as text for
-// people or as JSON for tools.
-#include <cstdio>
+// The report of tilewalker-check: the world found as the game finds it, loaded by the game's
+// own loaders while its text files and pictures are scanned beside them, then each section.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
 #include <filesystem>
-#include <limits>
 #include <map>
-#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
@@ -15,6 +17,7 @@
 #include "world/pictures.h"
 #include "world/reach.h"
 #include "world/world.h"
+#include "world/world_location.h"
 #include "world_check/check.h"
 #include "world_folder.h"
 
@@ -22,27 +25,9 @@ namespace fs = std::filesystem;
 using namespace worldcheck;
 
 size_t worldcheck::keptAtMost = 8;
+bool worldcheck::foldNothing = false;
 
 namespace {
-
-constexpr const char* programName = "tilewalker-check";
-constexpr const char* programVersion = TILEWALKER_VERSION;
-
-constexpr int exitPlayable = 0;
-constexpr int exitNotPlayable = 1;
-constexpr int exitUnreadable = 2;  // also a command line that cannot be followed
-
-// Why the folder cannot be read at all, or an empty text when it can.
-std::string unreadableBecause(const fs::path& folder) {
-    std::error_code error;
-    if (!fs::exists(folder, error)) {
-        return "there is no folder " + folder.string();
-    }
-    if (!fs::is_directory(folder, error)) {
-        return folder.string() + " is not a folder";
-    }
-    return {};
-}
 
 void reportMap(Report& report, const MapScan& scan) {
     report.say("map.txt%s\n", scan.present ? "" : ": missing");
@@ -53,7 +38,8 @@ void reportMap(Report& report, const MapScan& scan) {
     }
     report.say("\n");
     if (scan.rowsDropped > 0) {
-        report.say("  rows past %d, dropped: %lld\n", mapSize, (long long)scan.rowsDropped);
+        report.say("  rows past %d, dropped: %s%lld\n", mapSize, scan.countedAll ? "" : "at least ",
+                   (long long)scan.rowsDropped);
     }
     report.list("lines longer than 1000 characters, cut", scan.cutLines);
     if (scan.startLineRest) {
@@ -69,6 +55,7 @@ void reportMap(Report& report, const MapScan& scan) {
                           {"rows", scan.rows},
                           {"longestLine", scan.longest},
                           {"rowsDropped", scan.rowsDropped},
+                          {"allRowsCounted", scan.countedAll},
                           {"cutLines", scan.cutLines.json()},
                           {"startLineRestDropped", scan.startLineRest},
                           {"readAsZero", scan.numbers.zeros.json()}};
@@ -105,12 +92,14 @@ void reportStart(Report& report) {
 Json dropsJson(const RecordScan& scan) {
     return {{"present", scan.present},
             {"recordsDropped", scan.dropped},
+            {"allRecordsCounted", scan.countedAll},
             {"readAsZero", scan.numbers.zeros.json()}};
 }
 
 void reportDrops(Report& report, const RecordScan& scan, int tableSize) {
     if (scan.dropped > 0) {
-        report.say("  records past %d, dropped: %lld\n", tableSize, (long long)scan.dropped);
+        report.say("  records past %d, dropped: %s%lld\n", tableSize,
+                   scan.countedAll ? "" : "at least ", (long long)scan.dropped);
     }
     report.list("names longer than 24 characters, cut", scan.cutNames);
     report.list("numbers read as 0", scan.numbers.zeros);
@@ -173,10 +162,11 @@ void reportKinds(Report& report, const RecordScan& scan, const PictureReport& pi
     Json list = Json::array();
     for (int k = 0; k < kinds; ++k) {
         const EnemyType& t = enemyTypes[k];
-        report.say("  kind %d: \"%s\" %d,%d,%d,%d,%d%s\n", k, t.name, t.stats[0], t.stats[1],
+        std::string name = shown(t.name);
+        report.say("  kind %d: \"%s\" %d,%d,%d,%d,%d%s\n", k, name.c_str(), t.stats[0], t.stats[1],
                    t.stats[2], t.stats[3], t.stats[4],
                    pictures.kindHasPicture[size_t(k)] ? "" : " (no picture)");
-        list.push_back({{"name", t.name},
+        list.push_back({{"name", name},
                         {"numbers", t.stats},
                         {"picture", bool(pictures.kindHasPicture[size_t(k)])}});
     }
@@ -188,22 +178,82 @@ void reportKinds(Report& report, const RecordScan& scan, const PictureReport& pi
 }
 
 void reportPictures(Report& report, const PictureReport& pictures) {
-    report.say("pictures%s\n", pictures.troubles.total == 0 ? ": all read" : "");
+    bool allRead = pictures.troubles.total == 0 && pictures.unreadable.total == 0;
+    report.say("pictures%s\n", allRead ? ": all read" : "");
     report.list("missing or rejected", pictures.troubles);
     report.list("ground pictures with see-through pixels", pictures.seeThrough);
     report.json["pictures"] = {{"missingOrRejected", pictures.troubles.json()},
                                {"groundSeeThrough", pictures.seeThrough.json()}};
 }
 
-void reportWarnings(Report& report) {
+// The scans of the text files and the pictures, made beside the game's own loading of the
+// same files: a folder whose files are huge costs the time of one reading, not two.
+struct Scans {
+    MapScan map;
+    RecordScan positions;
+    RecordScan kinds;
+    PictureReport pictures;
+    std::exception_ptr failure;
+
+    // Files that cannot be read are not read again: the game's loader has said so once.
+    void run(bool positionsRead, bool kindsRead) {
+        try {
+            map = scanMap();
+            positions = positionsRead ? scanEnemyPositions() : RecordScan{};
+            kinds = kindsRead ? scanKinds() : RecordScan{};
+            positions.present = positions.present || !positionsRead;
+            kinds.present = kinds.present || !kindsRead;
+            pictures = checkPictures(kinds.names);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+};
+
+void reportUnreadable(Report& report, const Findings& unreadable) {
+    report.list("files that cannot be read (the game goes on without them)", unreadable);
+    report.json["cannotRead"] = unreadable.json();
+}
+
+void reportEncodings(Report& report, const Encodings& encodings) {
+    if (encodings.troubles.total == 0) {
+        return;
+    }
+    report.say(
+        "first of all, text files the game does not read as written (what follows about "
+        "them comes from it): %zu\n",
+        encodings.troubles.total);
+    for (const std::string& item : encodings.troubles.items) {
+        report.say("    %s\n", item.c_str());
+    }
+}
+
+void reportWarnings(Report& report, const Encodings& encodings) {
     Json list = Json::array();
     if (!report.warnings.empty()) {
         report.say("warnings: %zu\n", report.warnings.size());
     }
+    std::vector<const Warning*> folded;
     for (const Warning& w : report.warnings) {
-        report.say("  warning: %s\n", w.message.c_str());
-        report.list("where", w.where);
-        list.push_back({{"id", w.id}, {"message", w.message}, {"where", w.where.json()}});
+        bool fold = !foldNothing && w.id != "text-encoding" && encodings.spoils(w.from);
+        if (fold) {
+            folded.push_back(&w);
+        } else {
+            report.say("  warning: %s\n", w.message.c_str());
+            report.list("where", w.where);
+        }
+        list.push_back(
+            {{"id", w.id}, {"message", w.message}, {"where", w.where.json()}, {"folded", fold}});
+    }
+    if (!folded.empty()) {
+        report.say(
+            "  %zu more warnings follow from how the text files were saved, and go once "
+            "they are saved as plain text (--all shows them):",
+            folded.size());
+        for (const Warning* w : folded) {
+            report.say(" %s (%zu)", w->id.c_str(), w->where.total);
+        }
+        report.say("\n");
     }
     report.json["warnings"] = list;
 }
@@ -211,34 +261,85 @@ void reportWarnings(Report& report) {
 // The checks, run in a working directory whose data folder is the one to check.
 int checkHere(Report& report, const std::string& folderName) {
     report.json["folder"] = folderName;
-    if (!fileIsThere("data\\map.txt")) {
+    std::string dataFolder = platform::dataFolder();
+    if (::access(dataFolder.c_str(), R_OK | X_OK) != 0) {
+        report.json["error"] =
+            joined({"cannot read ", folderName, " (", std::strerror(errno), ")"});
+        return exitUnreadable;
+    }
+    DataFile mapFile("data\\map.txt"), positionsFile("data\\enemyloc.txt"),
+        kindsFile("data\\enemy.txt");
+    if (!mapFile.present()) {
         report.json["error"] = "there is no map.txt in " + folderName;
         return exitUnreadable;
     }
-    MapScan map = scanMap();
-    RecordScan positions = scanEnemyPositions();
-    RecordScan kinds = scanKinds();
-    loadWorldAsTheGame();
-    PictureReport pictures = checkPictures(int(std::min<int64_t>(kinds.records, kindSlots)));
+    if (!mapFile.readable()) {
+        report.json["error"] = joined({"cannot read ", shown(mapFile.name()), " in ", folderName,
+                                       " (", mapFile.whyUnreadable(), ")"});
+        return exitUnreadable;
+    }
+    const DataFile* const textFiles[3] = {&mapFile, &positionsFile, &kindsFile};
+    Encodings encodings = textEncodings(textFiles);
+    Findings unreadable;
+    for (const DataFile* file : {&positionsFile, &kindsFile}) {
+        if (file->present() && !file->readable()) {
+            unreadable.add(
+                joined({"cannot read ", shown(file->name()), " (", file->whyUnreadable(), ")"}));
+        }
+    }
+
+    resetWorld();
+    platform::resetPlatform();
+    platform::openScreen();
+    Scans scans;
+    std::thread beside([&] {
+        scans.run(!positionsFile.present() || positionsFile.readable(),
+                  !kindsFile.present() || kindsFile.readable());
+    });
+    try {
+        loadWorld();
+    } catch (...) {
+        beside.join();
+        throw;
+    }
+    beside.join();
+    if (scans.failure) {
+        std::rethrow_exception(scans.failure);
+    }
+    const MapScan& map = scans.map;
+    const PictureReport& pictures = scans.pictures;
+    for (const std::string& item : pictures.unreadable.items) {
+        unreadable.add(item);
+    }
+    unreadable.total += pictures.unreadable.total - pictures.unreadable.items.size();
     Reach reach(spawnX, spawnY, Moves::stepsAndJumps);
 
-    report.say("%s: %s\n", programName, folderName.c_str());
+    report.say("%s: %s\n", "tilewalker-check", folderName.c_str());
+    reportEncodings(report, encodings);
+    reportUnreadable(report, unreadable);
     reportStart(report);
     reportMap(report, map);
-    reportEnemies(report, positions, pictures);
-    reportKinds(report, kinds, pictures);
+    reportEnemies(report, scans.positions, pictures);
+    reportKinds(report, scans.kinds, pictures);
     reportPictures(report, pictures);
     report.say("reachable from the start point by steps and jumps: %lld cells\n",
                (long long)reach.count());
     report.json["reachable"] = reach.count();
 
+    warnAboutText(report, encodings, map, scans.positions, scans.kinds);
     warnAboutTheMap(report, reach, map);
     warnAboutEnemiesAtTheStart(report);
-    warnAboutText(report, map, positions, kinds);
     warnAboutPictures(report, pictures);
-    reportWarnings(report);
+    reportWarnings(report, encodings);
 
     std::string trouble = startTrouble();
+    if (unreadable.total > 0) {
+        report.say("not checked whole: %zu files cannot be read%s%s\n", unreadable.total,
+                   trouble.empty() ? "" : "; and not playable: ", trouble.c_str());
+        report.json["playable"] = false;
+        report.json["trouble"] = "files that cannot be read";
+        return exitUnreadable;
+    }
     report.say("%s\n", trouble.empty() ? "playable" : ("not playable: " + trouble).c_str());
     report.json["playable"] = trouble.empty();
     if (!trouble.empty()) {
@@ -247,93 +348,31 @@ int checkHere(Report& report, const std::string& folderName) {
     return trouble.empty() ? exitPlayable : exitNotPlayable;
 }
 
-int checkFolder(Report& report, const fs::path& folder) {
-    std::string why = unreadableBecause(folder);
-    if (why.empty()) {
-        ScratchWorkingFolder scratch(folder, "tilewalker-check");
+}  // namespace
+
+int worldcheck::checkWorld(Report& report, const fs::path& world) {
+    std::string shownName = shown(world.string());
+    WorldLocation location = locateWorld(world);
+    std::string why = shown(location.why);
+    if (!location.dataFolder.empty()) {
+        ScratchWorkingFolder scratch(location.dataFolder, "tilewalker-check");
         if (scratch.ready()) {
-            return checkHere(report, folder.string());
+            return checkHere(report, shownName);
         }
-        why = "cannot set up a working folder for " + folder.string();
+        why = "cannot set up a working folder for " + shownName;
     }
-    report.json["folder"] = folder.string();
+    report.json["folder"] = shownName;
     report.json["error"] = why;
     return exitUnreadable;
 }
 
-// Without a folder named, the one the game itself would read from here, found as it finds it.
-int checkGamesFolder(Report& report) {
+int worldcheck::checkGamesFolder(Report& report) {
     std::string map = platform::dataPath("data\\map.txt");
+    std::error_code error;
+    std::string here = shown(fs::current_path(error).string());
     if (map.empty()) {
-        std::error_code error;
-        report.json["error"] =
-            "there is no data folder with a map.txt in " + fs::current_path(error).string();
+        report.json["error"] = "there is no data folder with a map.txt in " + here;
         return exitUnreadable;
     }
-    return checkHere(report, fs::path(map).parent_path().string());
-}
-
-void printUsage() {
-    std::printf(
-        "usage: %s [--all] [--json] [FOLDER]\n"
-        "Tells what the game will make of a data folder (FOLDER, or the game's own data folder\n"
-        "in the working directory), and warns of what the player will see that a maker may not\n"
-        "expect.\n"
-        "  --all      list every finding (otherwise the first 8 of each sort)\n"
-        "  --json     write the report as JSON, for tools\n"
-        "  --help     show this and exit\n"
-        "  --version  show the version and exit\n"
-        "exit status: 0 playable, 1 not playable, 2 the folder cannot be read or the command\n"
-        "line is wrong; warnings do not change it\n",
-        programName);
-}
-
-int usageError(const std::string& problem) {
-    std::fprintf(stderr, "%s: %s (try --help)\n", programName, problem.c_str());
-    return exitUnreadable;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool json = false;
-    bool optionsEnd = false;
-    std::optional<fs::path> folder;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (!optionsEnd && (arg == "--help" || arg == "-h")) {
-            printUsage();
-            return 0;
-        }
-        if (!optionsEnd && arg == "--version") {
-            std::printf("%s %s\n", programName, programVersion);
-            return 0;
-        }
-        if (!optionsEnd && arg == "--all") {
-            keptAtMost = std::numeric_limits<size_t>::max();
-        } else if (!optionsEnd && arg == "--json") {
-            json = true;
-        } else if (!optionsEnd && arg == "--") {
-            optionsEnd = true;
-        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option " + arg);
-        } else if (folder) {
-            return usageError("one folder at most");
-        } else {
-            folder = arg;
-        }
-    }
-    Report report;
-    int status = folder ? checkFolder(report, *folder) : checkGamesFolder(report);
-    report.json["status"] = status;
-    if (json) {
-        Json out = {{"program", programName}, {"version", programVersion}};
-        out.update(report.json);
-        std::printf("%s\n", out.dump(2).c_str());
-    } else if (status == exitUnreadable) {
-        std::printf("%s: %s\n", programName, report.json["error"].get<std::string>().c_str());
-    } else {
-        std::fputs(report.text.c_str(), stdout);
-    }
-    return status;
+    return checkHere(report, shown(fs::path(map).parent_path().string()));
 }

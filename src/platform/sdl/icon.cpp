@@ -1,5 +1,5 @@
 // The window icon, decoded from the player picture's bytes by the game's own BMP decoder.
-#include "platform/sdl_icon.h"
+#include "platform/sdl/icon.h"
 
 #include <array>
 

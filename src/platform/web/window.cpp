@@ -2,19 +2,20 @@
 // page's keyboard, mouse and touch feed the in-memory platform. The page around the canvas
 // (web/page.js) lays it out, shows messages and opens worlds; this file tells it through
 // Module.page what it needs to know, and it tells nothing back but events.
+#include "platform/window.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/letterbox.h"
-#include "platform/web_keys.h"
-#include "platform/window.h"
+#include "platform/web/keys.h"
 #include "platform/window_side.h"
 
 // The page's side of the bargain, in web/page.js.
@@ -62,12 +63,13 @@ struct Pointer {
     long releaseTimer = 0;
 };
 
-// The page last put on the canvas, kept to tell a redrawn but unchanged frame from a new one.
+// The canvas's picture: page 0 as of `version`, in the canvas's bytes. Only the rectangles that
+// changed since are converted again, as the desktop half copies only those to its window.
 struct Shown {
     bool any = false;
     uint64_t version = 0;
-    std::vector<Pixel> page = std::vector<Pixel>(screenWidth * screenHeight);
     std::vector<uint32_t> rgba = std::vector<uint32_t>(screenWidth * screenHeight);
+    std::vector<Rect> changed;  // kept from one showing to the next, so as not to allocate
     bool checkPending = false;
     bool presentPending = false;
 };
@@ -85,38 +87,51 @@ Shown shown;
 HeldKeys keys;
 std::string windowTitle;
 
+// 0xAARRGGBB to the canvas's bytes red, green, blue, alpha, within `r` as far as it lies on the
+// page; the alpha byte is not for showing, as on the desktop.
+void convert(const Pixel* page, const Rect& r) {
+    int left = std::max(r.x, 0);
+    int right = std::min(r.x + std::max(r.width, 0), screenWidth);
+    int top = std::max(r.y, 0);
+    int bottom = std::min(r.y + std::max(r.height, 0), screenHeight);
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            Pixel p = page[y * screenWidth + x];
+            shown.rgba[size_t(y) * screenWidth + size_t(x)] =
+                0xFF000000u | ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+        }
+    }
+}
+
 EM_BOOL present(double, void*) {
     shown.presentPending = false;
     {
         std::lock_guard<std::mutex> lock(pageLock());
+        shown.changed.clear();
+        if (shown.any) {
+            shownPageChangesSince(shown.version, shown.changed);
+        } else {
+            shown.changed.push_back(Rect{0, 0, screenWidth, screenHeight});
+        }
         shown.version = shownPageVersion();
-        std::memcpy(shown.page.data(), pagePixels(0), shown.page.size() * sizeof(Pixel));
+        for (const Rect& r : shown.changed) {
+            convert(pagePixels(0), r);
+        }
     }
-    // 0xAARRGGBB to the canvas's bytes red, green, blue, alpha; the alpha byte is not for
-    // showing, as on the desktop.
-    for (size_t i = 0; i < shown.page.size(); ++i) {
-        Pixel p = shown.page[i];
-        shown.rgba[i] = 0xFF000000u | ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+    if (shown.changed.empty()) {
+        return EM_FALSE;  // redrawn, but no pixel differs from the canvas's
     }
     shown.any = true;
     pageShow(shown.rgba.data(), int(shown.rgba.size() * sizeof(uint32_t)));
     return EM_FALSE;
 }
 
-// Once the game rests after changing page 0: the game redraws every frame, most often the same
-// picture, and only a picture that differs from the canvas's asks the browser for a frame.
+// Once the game rests after changing page 0: a frame that changed no pixel of it leaves its
+// version as it was, and asks the browser for nothing.
 void checkPage(void*) {
     shown.checkPending = false;
     if (shown.presentPending || (shown.any && shownPageVersion() == shown.version)) {
         return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(pageLock());
-        shown.version = shownPageVersion();
-        size_t bytes = shown.page.size() * sizeof(Pixel);
-        if (shown.any && std::memcmp(pagePixels(0), shown.page.data(), bytes) == 0) {
-            return;
-        }
     }
     shown.presentPending = true;
     emscripten_request_animation_frame(&present, nullptr);
@@ -385,7 +400,7 @@ int runInWindow(const char* programPath, void (*game)()) {
 }  // namespace platform
 
 // The page drops a game it no longer shows (another world was opened): its events stop here,
-// and its next rest never ends (web_rest.cpp).
+// and its next rest never ends (rest.cpp).
 extern "C" EMSCRIPTEN_KEEPALIVE void stopListening() {
     emscripten_html5_remove_all_event_listeners();
 }
