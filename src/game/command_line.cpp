@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/startup.h"
 #include "world/world_location.h"
 
 namespace fs = std::filesystem;
@@ -20,11 +21,15 @@ namespace {
 
 constexpr const char* helpText =
     "Usage: tilewalker [WORLD]\n"
+    "       tilewalker --watch [WORLD]\n"
     "       tilewalker -h | --help | -v | --version\n"
     "\n"
     "Plays the world in WORLD: the folder that holds a data folder, or the data folder\n"
     "itself. Without WORLD, the world in the working directory's data folder. A WORLD\n"
     "that starts with a dash goes after --, as in tilewalker -- -mine.\n"
+    "\n"
+    "  --watch          read the world again whenever its files are saved, keeping the\n"
+    "                   player's cell (for making worlds)\n"
     "\n"
     "Keys:\n"
     "  arrow keys       step one cell\n"
@@ -60,6 +65,7 @@ struct CommandLine {
     const char* world = nullptr;
     bool help = false;
     bool version = false;
+    bool watch = false;
 };
 
 // The options, each with its long and short name (empty when it has none) and what it sets.
@@ -72,6 +78,7 @@ struct Option {
 constexpr Option options[] = {
     {"--help", "-h", [](CommandLine& line) { line.help = true; }},
     {"--version", "-v", [](CommandLine& line) { line.version = true; }},
+    {"--watch", "", [](CommandLine& line) { line.watch = true; }},
 };
 
 const Option* findOption(std::string_view arg) {
@@ -90,6 +97,7 @@ int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, s
     // Every argument but `--`, with the option it is (none for a world), for the lone options.
     std::vector<std::pair<std::string_view, const Option*>> given;
     bool optionsEnded = false;
+    watchWorldFiles(false);
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (!optionsEnded && arg == "--") {
@@ -134,5 +142,6 @@ int startFromCommandLine(int argc, const char* const* argv, std::ostream& out, s
         err << "tilewalker: " << why << "\n";
         return exitBadCommandLine;
     }
+    watchWorldFiles(line.watch);
     return -1;
 }

@@ -9,6 +9,7 @@
 #include "display/frame.h"
 #include "platform/platform.h"
 #include "play/main_loop.h"
+#include "play/world_reload.h"
 #include "world/loaders.h"
 #include "world/pictures.h"
 #include "world/random_source.h"
@@ -114,9 +115,22 @@ bool loadGame() {
     return true;
 }
 
+namespace {
+
+bool watchAsked = false;
+
+}  // namespace
+
+void watchWorldFiles(bool watch) { watchAsked = watch; }
+
 void runGame() {
+    // Watched from before the first read, so that a save while the game starts is not missed.
+    if (watchAsked) {
+        startWatchingWorld();
+    }
     if (loadGame()) {
         runMainLoop();
     }
+    stopWatchingWorld();
     releaseImages();
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/internal.h"
@@ -151,9 +152,17 @@ struct FolderView {
 std::mutex viewMutex;
 FolderView view;
 const MemoryFolder* memoryFolder = nullptr;
+bool notesHeld = false;
+std::string heldNote;
 
 // A world maker who finds a picture or a map ignored should learn which file and why.
 void noteUnreadable(const std::string& path, const char* why) {
+    if (notesHeld) {
+        if (heldNote.empty()) {
+            heldNote = "cannot read " + path + " (" + why + ")";
+        }
+        return;
+    }
     std::fprintf(stderr, "tilewalker: cannot read %s (%s); the game goes on without it\n",
                  path.c_str(), why);
 }
@@ -299,6 +308,15 @@ int openDataFile(const std::string& name) {
 
 void useMemoryFolder(const MemoryFolder* folder) { memoryFolder = folder; }
 
+void forgetDataFolder() {
+    std::lock_guard<std::mutex> lock(viewMutex);
+    view = FolderView{};
+}
+
+void holdDataNotes(bool held) { notesHeld = held; }
+
+std::string takeHeldDataNote() { return std::exchange(heldNote, std::string()); }
+
 const MemoryFolder* memoryFolderInUse() { return memoryFolder; }
 
 std::optional<std::string_view> memoryFileBytes(const MemoryFolder& folder,
@@ -324,6 +342,8 @@ void resetDataFolder() {
     std::lock_guard<std::mutex> lock(viewMutex);
     view = FolderView{};
     memoryFolder = nullptr;
+    notesHeld = false;
+    heldNote.clear();
 }
 
 }  // namespace platform

@@ -14,6 +14,7 @@ void resetPlatform() {
     resetMoves();
     resetDataFolder();
     resetDataFiles();
+    stopWatchingData();
     seedRandom(1);
 }
 

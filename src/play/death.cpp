@@ -4,6 +4,7 @@
 
 #include "display/frame.h"
 #include "platform/platform.h"
+#include "play/world_reload.h"
 #include "world/world.h"
 
 namespace {
@@ -28,7 +29,8 @@ bool waitForOkayClick() {
         if (platform::keyHeld(platform::scanEscape)) {
             return false;
         }
-        if (clicksOkay(platform::readMouse())) {
+        // A world read again while the screen waits leaves it as a click would.
+        if (clicksOkay(platform::readMouse()) || reloadWorldWhenSettled()) {
             return true;
         }
         platform::pause(mouseReadInterval);

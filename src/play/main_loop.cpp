@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "play/death.h"
 #include "play/enemies.h"
+#include "play/world_reload.h"
 #include "world/world.h"
 
 namespace {
@@ -108,6 +109,7 @@ void runMainLoop() {
     LoopState loop;
     while (!platform::keyHeld(platform::scanEscape)) {
         double frameStart = platform::clockSeconds();
+        reloadWorldWhenSettled();  // only under --watch, and only once a change has settled
         int32_t previousX = playerX;
         int32_t previousY = playerY;
         readKeys(loop);

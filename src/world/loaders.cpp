@@ -302,10 +302,7 @@ void readEnemyPositions() {
     }
 }
 
-}  // namespace
-
-void loadMap() {
-    platform::printLine(" - Loading map...");
+void readMapFiles() {
     {
         DataReader reader("data\\map.txt");
         spawnX = reader.readNumber();
@@ -318,8 +315,7 @@ void loadMap() {
     readEnemyPositions();
 }
 
-void loadEnemyKinds() {
-    platform::printLine(" - Loading enemies...");
+void readEnemyKinds() {
     DataReader reader("data\\enemy.txt");
     for (int k = 0; k < kindSlots && !reader.atEnd(); ++k) {
         EnemyType& kind = enemyTypes[k];
@@ -332,9 +328,28 @@ void loadEnemyKinds() {
     }
 }
 
+}  // namespace
+
+void loadMap() {
+    platform::printLine(" - Loading map...");
+    readMapFiles();
+}
+
+void loadEnemyKinds() {
+    platform::printLine(" - Loading enemies...");
+    readEnemyKinds();
+}
+
 void loadWorld() {
     loadMap();
     loadEnemyKinds();
     loadTileImages();
+    loadPlayerImage();
+}
+
+void readWorldAgain() {
+    readMapFiles();
+    readEnemyKinds();
+    fillTileImages();
     loadPlayerImage();
 }

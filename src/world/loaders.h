@@ -8,3 +8,6 @@ void loadEnemyKinds();
 // Everything the game reads at start, in start-up's order: the map and the enemies, the kinds
 // with their pictures, the tiles and the player. The screen must be open for the pictures.
 void loadWorld();
+// What loadWorld reads, in its order, into a world emptied first, without the loading lines:
+// the world read again while the game runs.
+void readWorldAgain();

@@ -3,6 +3,7 @@
 #include "world/pictures.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
 #include "world/cell_pictures.h"
@@ -15,9 +16,13 @@ constexpr const char* folder = "Data\\";
 
 // The handle is stored before the file is read, so a missing file still leaves a picture (all
 // key colour) that the release at the end finds.
+std::string refused;  // the first picture since the last asking that was there but not read
+
 void fillFrom(Image& slot, const std::string& file) {
     slot = platform::createImage(cellPixels, cellPixels);  // a picture fills one cell
-    platform::loadBmp(file, slot);
+    if (platform::loadBmp(file, slot) != 0 && refused.empty()) {
+        refused = platform::dataPath(file);  // empty for a file that is not there
+    }
 }
 
 void release(Image& slot) {
@@ -46,12 +51,18 @@ void loadKindImage(int kind) {
 
 void loadTileImages() {
     platform::printLine(" - Loading tiles...");
+    fillTileImages();
+}
+
+void fillTileImages() {
     for (int n = 0; n < tilePictures; ++n) {
         fillFrom(tileImages[n], folder + tilePictureName(n));
     }
 }
 
 void loadPlayerImage() { fillFrom(playerImage, std::string(folder) + playerPictureName); }
+
+std::string takeRefusedPicture() { return std::exchange(refused, std::string()); }
 
 // Each handle is emptied as it goes, so nothing is released twice or drawn after release.
 void releaseImages() {

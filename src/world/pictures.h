@@ -11,5 +11,9 @@ inline const char* const playerPictureName = "guy.bmp";
 
 void loadKindImage(int kind);
 void loadTileImages();  // prints " - Loading tiles..." first
+void fillTileImages();  // the same without the line
 void loadPlayerImage();
 void releaseImages();
+// The path of the first picture file since the last call that is in the data folder but could
+// not be read into its picture; empty when there was none.
+std::string takeRefusedPicture();

@@ -58,13 +58,16 @@ start_game() {
     game_pid=$!
 }
 
+# find_window [SEARCH...]: the first visible window of the program (or that xdotool's search
+# terms find) while the program runs.
 find_window() {
     local until=$((SECONDS + deadline_seconds))
+    [ $# -gt 0 ] || set -- --pid "$game_pid"
     win=""
     while [ -z "$win" ]; do
         kill -0 "$game_pid" 2>/dev/null || fail "the program ended before its window showed"
         [ $SECONDS -lt $until ] || fail "no window showed"
-        win="$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1 || true)"
+        win="$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n1 || true)"
         [ -n "$win" ] || sleep 0.05
     done
 }
@@ -356,11 +359,113 @@ scenario_signals() {
     done
 }
 
+# A map exported, played with "tilewalker-tiled play --watch", and saved again by Tiled itself
+# with the cell below the player changed: the change is on screen within a second of the save,
+# and Esc ends the game and the tool with status 0 and no scratch left behind.
+scenario_tiled_watch() {
+    local tool="${TILEWALKER_TILED:?the path of tilewalker-tiled}" tool_pid map="$work/map/world.tmx"
+    command -v tiled >/dev/null || fail "tiled is not installed"
+    start_x_server
+    write_test_world "$work/world"
+    mkdir -p "$work/map"
+    "$tool" export "$work/world" "$map" || fail "export failed"
+    [ -s "$work/map/world.tiled-project" ] || fail "export wrote no project file"
+    mkdir -p "$work/tmp"
+    (cd "$work" && TMPDIR="$work/tmp" PATH="$(dirname "$game"):$PATH" \
+        exec "$tool" play "$map" --watch) 2>"$work/stderr" >/dev/null &
+    tool_pid=$!
+    local until=$((SECONDS + deadline_seconds))
+    game_pid=""
+    while [ -z "$game_pid" ]; do
+        kill -0 "$tool_pid" 2>/dev/null || fail "tilewalker-tiled ended before the game started"
+        [ $SECONDS -lt $until ] || fail "tilewalker-tiled started no game"
+        game_pid="$(pgrep -P "$tool_pid" | head -n1 || true)"
+        [ -n "$game_pid" ] || sleep 0.05
+    done
+    expect_window tilewalker
+    expect "the first frame of the played map" "${start_view[@]}" \
+        "$(centre 10 7 "$colour_ground")"
+
+    # The edited copy: in the cells layer, row 11, column 15 takes the tile of row 10, column
+    # 18 (a "2").
+    awk -F, -v OFS=, '
+        /<layer / { cells = /name="cells"/ }
+        cells && /<data encoding="csv">/ { row = -1; inside = 1; print; next }
+        inside && /<\/data>/ { inside = 0 }
+        inside { row++; if (row == 10) two = $19; if (row == 11) $16 = two }
+        { print }' "$map" >"$work/map/edited.tmx"
+    cmp -s "$map" "$work/map/edited.tmx" && fail "the edited copy is the same as the map"
+    QT_QPA_PLATFORM=offscreen timeout 30 tiled --export-map "$work/map/edited.tmx" "$map" \
+        2>"$work/tiled.log" || fail "tiled --export-map failed: $(cat "$work/tiled.log")"
+    local saved=$EPOCHREALTIME seen
+    until capture && matches "$(centre 10 7 "$colour_two")" "$(centre 10 6 "$colour_player")"; do
+        kill -0 "$game_pid" 2>/dev/null || fail "the game ended before the change showed"
+        awk -v a="$saved" -v b="$EPOCHREALTIME" 'BEGIN { exit !(b - a < 2) }' ||
+            fail "the saved cell did not show within 2 s"
+        sleep 0.02
+    done
+    seen=$EPOCHREALTIME
+    awk -v a="$saved" -v b="$seen" 'BEGIN { printf "-- the save showed after %.0f ms\n", (b - a) * 1000; exit !(b - a < 1) }' ||
+        fail "the saved cell showed more than 1 s after the save"
+    expect "the rest of the view as it was" "${start_view[@]}"
+
+    xdotool keydown Escape
+    local status=0
+    until=$((SECONDS + deadline_seconds))
+    while kill -0 "$tool_pid" 2>/dev/null; do
+        [ $SECONDS -lt $until ] || { xdotool keyup Escape; fail "Esc held did not end the tool"; }
+        sleep 0.05
+    done
+    xdotool keyup Escape
+    wait "$tool_pid" || status=$?
+    kill -0 "$game_pid" 2>/dev/null && fail "the game outlived the tool"
+    game_pid=""
+    [ "$status" -eq 0 ] || fail "tilewalker-tiled ended with status $status after Esc, not 0"
+    [ -z "$(ls -A "$work/tmp")" ] || fail "scratch left behind: $(ls -A "$work/tmp")"
+    step "Esc held ended the game and the tool with status 0, scratch removed"
+}
+
+# The project file that export writes, opened by Tiled itself as a world maker's last session
+# would reopen it: F5 over the map runs "Play in tilewalker" with the map's path as one argument,
+# spaces and all (a stand-in for tilewalker-tiled on the PATH writes down what it was given).
+scenario_tiled_project() {
+    local tool="${TILEWALKER_TILED:?the path of tilewalker-tiled}" tiled_pid folder="$work/my maps"
+    command -v tiled >/dev/null || fail "tiled is not installed"
+    start_x_server 1280x1024x24
+    write_test_world "$work/world"
+    mkdir -p "$folder" "$work/bin" "$work/home/.config/mapeditor.org"
+    "$tool" export "$work/world" "$folder/a world.tmx" || fail "export failed"
+    printf '#!/bin/sh\nprintf "[%%s]\\n" "$@" >"%s/given"\n' "$work" >"$work/bin/tilewalker-tiled"
+    chmod +x "$work/bin/tilewalker-tiled"
+    printf '[Project]\nLastSession=%s/a world.tiled-session\n' "$folder" \
+        >"$work/home/.config/mapeditor.org/tiled.conf"
+    printf '{"project": "a world.tiled-project", "openFiles": ["a world.tmx"], "activeFile": "a world.tmx"}\n' \
+        >"$folder/a world.tiled-session"
+    HOME="$work/home" PATH="$work/bin:$PATH" tiled --new-instance >"$work/tiled.log" 2>&1 &
+    tiled_pid=$!
+    game_pid=$tiled_pid  # ended with the X server, whatever happens
+    find_window --name '^a world.tmx'
+    step "tiled opened the map in the project"
+    local until=$((SECONDS + deadline_seconds))
+    until [ -s "$work/given" ]; do
+        [ $SECONDS -lt $until ] || fail "F5 ran no command: $(cat "$work/tiled.log")"
+        xdotool mousemove --window "$win" 300 35 click 1 key F5
+        sleep 0.5
+    done
+    [ "$(cat "$work/given")" = "$(printf '[play]\n[%s]\n[--watch]' "$folder/a world.tmx")" ] ||
+        fail "the command was given: $(cat "$work/given")"
+    step "F5 ran tilewalker-tiled play \"$folder/a world.tmx\" --watch"
+    kill "$tiled_pid"
+    wait "$tiled_pid" 2>/dev/null || true
+    game_pid=""
+}
+
 source "$here/desktop.sh"
 
 case "$scenario" in
     play | title_without_data | resized | no_display | signals) "scenario_$scenario" ;;
     command_line | world_argument | fullscreen | icon | package) "scenario_$scenario" ;;
+    tiled_watch | tiled_project) "scenario_$scenario" ;;
     *) fail "no scenario named $scenario" ;;
 esac
 echo "PASS ($scenario)"

@@ -1,5 +1,6 @@
 // tilewalker-tiled: lets a world maker edit a world in Tiled. "export" writes a Tiled map of a
-// data folder; "import" writes a data folder from a Tiled map (TMX or JSON).
+// data folder; "import" writes a data folder from a Tiled map (TMX or JSON); "play" starts the
+// game on a map.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "map_export.h"
 #include "map_import.h"
+#include "play_command.h"
 #include "replacement.h"
 #include "world/world_location.h"
 #include "world_text.h"
@@ -20,6 +22,7 @@ constexpr int exitUsage = 2;
 const char* const usage =
     "Usage: tilewalker-tiled export FOLDER MAP.tmx\n"
     "       tilewalker-tiled import MAP FOLDER\n"
+    "       tilewalker-tiled play MAP [--watch]\n"
     "\n"
     "FOLDER is a world as the game takes it: the folder that holds its data folder, or the\n"
     "data folder itself.\n"
@@ -31,6 +34,9 @@ const char* const usage =
     "        JSON map form), swapping it in whole once the new one is complete. It replaces\n"
     "        only a data folder that holds nothing but a world's own files; a map that\n"
     "        cannot be a world is refused with what to change, and nothing is written.\n"
+    "play    imports MAP into a world of its own in a scratch folder and starts the game on\n"
+    "        it; with --watch, each save of the map, its tilesets or its pictures is imported\n"
+    "        again and shows in the running game. Ends with the game's exit status.\n"
     "\n"
     "  --help     show this text\n"
     "  --version  show the version\n";
@@ -39,6 +45,12 @@ const char* const usage =
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "play") {
+        bool watch = args.size() == 3 && args[2] == "--watch";
+        if (args.size() == 2 || watch) {
+            return playMap(args[1], watch);
+        }
+    }
     for (const std::string& arg : args) {
         if (arg == "--help") {
             std::fputs(usage, stdout);
@@ -55,8 +67,8 @@ int main(int argc, char** argv) {
     }
     if (args.size() != 3 || (args[0] != "export" && args[0] != "import")) {
         std::fprintf(stderr,
-                     "tilewalker-tiled: expected export FOLDER MAP.tmx or import MAP "
-                     "FOLDER (try --help)\n");
+                     "tilewalker-tiled: expected export FOLDER MAP.tmx, import MAP FOLDER or "
+                     "play MAP [--watch] (try --help)\n");
         return exitUsage;
     }
     std::string error;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "map_terms.h"
 #include "replacement.h"
 #include "tile_pictures.h"
+#include "tiled_project.h"
 #include "world/world.h"
 
 namespace fs = std::filesystem;
@@ -353,6 +355,16 @@ bool exportMap(const LoadedWorld& world, const fs::path& mapFile, std::string& e
         return false;
     }
     fs::path waiting = pictures / newMap.filename();
-    return putInPlace(newPictures, pictures, error,
-                      [&] { return renameFileInPlace(waiting, mapPath, error); });
+    if (!putInPlace(newPictures, pictures, error,
+                    [&] { return renameFileInPlace(waiting, mapPath, error); })) {
+        return false;
+    }
+    // The project only brings the play command to Tiled: without it the map is still whole and
+    // in place, so the export has done its work and says what is missing.
+    std::string projectError;
+    if (!writeProjectFile(mapPath, projectError)) {
+        std::fprintf(stderr, "tilewalker-tiled: the map is written, but not its project: %s\n",
+                     projectError.c_str());
+    }
+    return true;
 }

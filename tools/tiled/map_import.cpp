@@ -547,12 +547,16 @@ std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error
 }
 
 bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& error,
-               std::vector<std::string>* notes, std::vector<std::string>* warnings) {
+               std::vector<std::string>* notes, std::vector<std::string>* warnings,
+               std::vector<fs::path>* filesRead) {
     std::error_code failure;
     fs::path named = fs::absolute(folder, failure);
     cleanStaleScratch(named);
     cleanStaleScratch(named.lexically_normal().parent_path());
     cleanStaleScratch(fs::absolute(mapFile, failure).parent_path());  // a map a stopped export left
+    if (filesRead) {
+        *filesRead = {fs::absolute(mapFile, failure)};
+    }
     std::vector<MapInfo> maps;
     if (isWorldFile(mapFile)) {
         std::optional<std::vector<MapInfo>> placed = readWorldMaps(mapFile, error);
@@ -567,13 +571,19 @@ bool importMap(const fs::path& mapFile, const fs::path& folder, std::string& err
         }
         maps.push_back(std::move(*map));
     }
+    std::vector<fs::path> mapFiles;
+    for (const MapInfo& map : maps) {
+        mapFiles.insert(mapFiles.end(), map.filesRead.begin(), map.filesRead.end());
+    }
+    if (filesRead) {
+        filesRead->insert(filesRead->end(), mapFiles.begin(), mapFiles.end());
+    }
     std::optional<ImportedWorld> world = worldFromMaps(maps, error);
     if (!world) {
         return false;
     }
-    std::vector<fs::path> mapFiles;
-    for (const MapInfo& map : maps) {
-        mapFiles.insert(mapFiles.end(), map.filesRead.begin(), map.filesRead.end());
+    if (filesRead) {
+        filesRead->insert(filesRead->end(), world->filesRead.begin(), world->filesRead.end());
     }
     std::optional<ImportTarget> target = importTarget(folder, error);
     if (!target) {

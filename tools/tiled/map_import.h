@@ -24,7 +24,10 @@ std::optional<ImportedWorld> worldFromMap(const MapInfo& map, std::string& error
 // the data folder itself), whole: built beside it, then swapped in. An existing data folder is
 // replaced only when it holds nothing but a world's own files and none that this import reads.
 // `notes`, when given, gets a line for every file read from outside the map's folder;
-// `warnings` a line for each thing left out of the world, and why.
+// `warnings` a line for each thing left out of the world, and why; `filesRead` every file the
+// map was made of (the maps, their tilesets, the pictures), as far as it was read, whether or
+// not it could be a world.
 bool importMap(const std::filesystem::path& mapFile, const std::filesystem::path& folder,
                std::string& error, std::vector<std::string>* notes = nullptr,
-               std::vector<std::string>* warnings = nullptr);
+               std::vector<std::string>* warnings = nullptr,
+               std::vector<std::filesystem::path>* filesRead = nullptr);
