@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -30,8 +31,9 @@ constexpr int pagePixelCount = platform::screenWidth * platform::screenHeight;
 constexpr int enemiesInView = 20;
 
 // The two ways a third of a sprite's pixels may be key colour: round its edges only (one run a
-// row), or also through a hole in every row (about two runs a row, the harder case).
-enum class Shape { edges, holes };
+// row), or also through a hole in every row (about two runs a row, the harder case); or none, as
+// the shipped world's grounds.
+enum class Shape { edges, holes, opaque };
 
 std::vector<Pixel> busyPicture(std::mt19937& random, Shape shape) {
     std::vector<Pixel> pixels(side * side);
@@ -43,7 +45,8 @@ std::vector<Pixel> busyPicture(std::mt19937& random, Shape shape) {
         int holeAt = 10 + int(random() % 12);
         int holeEnd = shape == Shape::holes ? holeAt + int(random() % 8) : holeAt;
         for (int x = 0; x < side; ++x) {
-            bool keyed = x < left || x >= side - right || (x >= holeAt && x < holeEnd);
+            bool keyed = shape != Shape::opaque &&
+                         (x < left || x >= side - right || (x >= holeAt && x < holeEnd));
             pixels[y * side + x] = keyed ? platform::keyColour : colour + Pixel(x + y);
         }
     }
@@ -91,11 +94,12 @@ void use(const Scene& scene) {
     playerImage = scene.player;
 }
 
-void loadPictures(Scene& scene, std::mt19937& random, Shape shape) {
+// With `opaqueGrounds` every tile but the overlay "5" has no key colour, as in the shipped world.
+void loadPictures(Scene& scene, std::mt19937& random, Shape shape, bool opaqueGrounds = false) {
     std::vector<std::pair<std::string, std::vector<Pixel>>> files;
     for (int n = 0; n < 10; ++n) {
         files.emplace_back(std::string("t") += std::to_string(n) + ".bmp",
-                           busyPicture(random, shape));
+                           busyPicture(random, opaqueGrounds && n != 5 ? Shape::opaque : shape));
     }
     for (int k = 0; k < kindSlots; ++k) {
         files.emplace_back(std::to_string(k) + ".bmp", busyPicture(random, shape));
@@ -236,8 +240,8 @@ void blackenPages() {
 }
 
 Scene& scene(Shape shape) {
-    static std::array<Scene, 2> scenes = [] {
-        std::array<Scene, 2> built;
+    static std::array<Scene, 3> scenes = [] {
+        std::array<Scene, 3> built;
         std::mt19937 random(20240613);
         platform::openScreen();
         sdlPage = SDL_CreateRGBSurfaceWithFormat(0, platform::screenWidth, platform::screenHeight,
@@ -247,6 +251,8 @@ Scene& scene(Shape shape) {
         SDL_SetSurfaceBlendMode(sdlPage, SDL_BLENDMODE_NONE);
         loadPictures(built[0], random, Shape::edges);
         loadPictures(built[1], random, Shape::holes);
+        std::mt19937 ownRandom(7);  // leaves the other scenes and the world as they were
+        loadPictures(built[2], ownRandom, Shape::holes, true);
         fillWorld(random);
         // From black pages both ways must give the same first frame, pixel for pixel.
         for (Scene& s : built) {
@@ -258,14 +264,18 @@ Scene& scene(Shape shape) {
         }
         return built;
     }();
-    Scene& chosen = scenes[shape == Shape::edges ? 0 : 1];
+    Scene& chosen = scenes[size_t(shape)];
     use(chosen);
     return chosen;
 }
 
 Scene& prepare(benchmark::State& state) {
-    Scene& chosen = scene(state.range(0) == 0 ? Shape::edges : Shape::holes);
-    state.SetLabel(state.range(0) == 0 ? "key at the edges" : "key at the edges and a hole");
+    // 0 and 1: every picture keyed so; 2: the sprites with holes over opaque grounds.
+    static const char* const labels[] = {"key at the edges", "key at the edges and a hole",
+                                         "opaque grounds, sprites with holes"};
+    int shape = int(std::clamp<int64_t>(state.range(0), 0, 2));
+    Scene& chosen = scene(Shape(shape));
+    state.SetLabel(labels[shape]);
     state.counters["keyed%"] = 100 * chosen.keyedShare;
     if (!chosen.framesAgree) {
         state.SkipWithError("drawFrame and the SDL composition give different frames");
@@ -422,10 +432,10 @@ void BM_pageCopyCold(benchmark::State& state) {
 
 BENCHMARK(BM_pageCopyFloor);
 BENCHMARK(BM_pageCopyCold);
-BENCHMARK(BM_walkingView)->Arg(0)->Arg(1);
+BENCHMARK(BM_walkingView)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_stillView)->Arg(0)->Arg(1);
 BENCHMARK(BM_wholeFrame)->Arg(1);
-BENCHMARK(BM_walkingViewCold)->Arg(1);
+BENCHMARK(BM_walkingViewCold)->Arg(1)->Arg(2);
 BENCHMARK(BM_walkingCrowd)->Arg(1);
 BENCHMARK(BM_sdlComposition)->Arg(0)->Arg(1);
 BENCHMARK(BM_stripFill);

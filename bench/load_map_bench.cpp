@@ -1,5 +1,5 @@
-// How long loadMap takes on a full 1000 x 1000 map with CR LF line ends, next to a plain read of
-// the same file's bytes into memory; the ratio of the two is printed at the end.
+// How long loadMap takes on a full 1000 x 1000 map with CR LF line ends and on the shipped
+// world's map, each next to a plain read of the same file's bytes; the ratios print at the end.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,12 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A temporary working directory holding data/map.txt, left when the program ends.
-class MapFolder {
+// A temporary folder holding two worlds' data/map.txt, left when the program ends: "crlf", made
+// here, and "shipped", a copy of the shipped world's.
+class MapFolders {
 public:
-    MapFolder() : previous_(fs::current_path()) {
-        fs::create_directories(root_.path() / "data");
-        std::ofstream out(root_.path() / "data" / "map.txt", std::ios::binary);
+    MapFolders() : previous_(fs::current_path()) {
+        fs::create_directories(root_.path() / "crlf" / "data");
+        std::ofstream out(root_.path() / "crlf" / "data" / "map.txt", std::ios::binary);
         out << "500,500\r\n";
         std::string row(mapSize, '0');
         for (int y = 0; y < mapSize; ++y) {
@@ -35,32 +36,41 @@ public:
             out << row << "\r\n";
         }
         out.close();
-        fs::current_path(root_.path());
+        fs::create_directories(root_.path() / "shipped" / "data");
+        fs::copy_file(fs::path(SHIPPED_DATA) / "map.txt",
+                      root_.path() / "shipped" / "data" / "map.txt");
     }
     // The scratch folder goes after this, once the working directory has left it.
-    ~MapFolder() { fs::current_path(previous_); }
+    ~MapFolders() { fs::current_path(previous_); }
+
+    void enter(const std::string& world) const { fs::current_path(root_.path() / world); }
 
 private:
     fs::path previous_;
     fixtures::ScratchFolder root_{"load-map-bench"};
 };
 
-void loadMapFromDisk(benchmark::State& state) {
+const MapFolders* folders = nullptr;
+
+void loadMapFromDisk(benchmark::State& state, const std::string& world) {
+    folders->enter(world);
     for (auto _ : state) {
         loadMap();
         benchmark::DoNotOptimize(worldMap[999][999]);
         benchmark::ClobberMemory();
     }
-    if (worldMap[999][999].empty() || spawnX != 500) {
+    if (worldMap[999][999].empty()) {
         state.SkipWithError("the map did not load");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size("data/map.txt")));
 }
-BENCHMARK(loadMapFromDisk)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMapFromDisk, crlf, std::string("crlf"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMapFromDisk, shipped, std::string("shipped"))->Unit(benchmark::kMillisecond);
 
 // The floor: the file's bytes read into a buffer that is already there, as the game's reader
 // reads into its own.
-void readFileBytes(benchmark::State& state) {
+void readFileBytes(benchmark::State& state, const std::string& world) {
+    folders->enter(world);
     std::vector<unsigned char> bytes(fs::file_size("data/map.txt"));
     for (auto _ : state) {
         std::FILE* file = std::fopen("data/map.txt", "rb");
@@ -71,7 +81,8 @@ void readFileBytes(benchmark::State& state) {
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size("data/map.txt")));
 }
-BENCHMARK(readFileBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readFileBytes, crlf, std::string("crlf"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readFileBytes, shipped, std::string("shipped"))->Unit(benchmark::kMillisecond);
 
 // The console report, plus the ratio of the two times once both have run.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -88,10 +99,13 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto load = times_.find("loadMapFromDisk"), read = times_.find("readFileBytes");
-        if (load != times_.end() && read != times_.end() && read->second > 0) {
-            std::printf("loadMap / plain read: %.1f x (goal: at most 4 x)\n",
-                        load->second / read->second);
+        for (const char* world : {"crlf", "shipped"}) {
+            auto load = times_.find(std::string("loadMapFromDisk/") + world);
+            auto read = times_.find(std::string("readFileBytes/") + world);
+            if (load != times_.end() && read != times_.end() && read->second > 0) {
+                std::printf("loadMap / plain read, %s map: %.1f x (goal: at most 4 x)\n", world,
+                            load->second / read->second);
+            }
         }
     }
 
@@ -103,7 +117,8 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    MapFolder map;
+    MapFolders maps;
+    folders = &maps;
     // The game loads on a thread of its own beside the window's, and with a second thread
     // alive stdio takes its locks: measure with one standing by.
     std::promise<void> finished;

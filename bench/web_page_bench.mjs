@@ -3,7 +3,8 @@
 // first picture, and the whole browser's CPU while the game idles. Figures only.
 // Usage, after scripts/web --build-only, cmake --build build/web, and a native build in
 // build/release:
-//   node bench/web_page_bench.mjs [--idle-seconds N]
+//   node bench/web_page_bench.mjs [--idle-seconds N] [--idle-only]
+// --idle-only measures the idle page and the blank page alone, the slow figures to repeat.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -14,6 +15,7 @@ import { launchBrowser, serve } from "../tests/web/browser.mjs";
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const site = path.join(root, "build/web/site");
 const idleSeconds = Number(process.argv[process.argv.indexOf("--idle-seconds") + 1]) || 30;
+const idleOnly = process.argv.includes("--idle-only");
 const ticksPerSecond = Number(execFileSync("getconf", ["CLK_TCK"]).toString()) || 100;
 
 const load = () => os.loadavg().map((l) => l.toFixed(2)).join(", ");
@@ -121,9 +123,11 @@ async function firstPicture(server) {
     `runs ${times.map((t) => t.toFixed(0)).join(", ")} (load ${load()})`);
 }
 
-drawFrameFigures();
 const server = await serve(site);
-await firstPicture(server);
+if (!idleOnly) {
+  drawFrameFigures();
+  await firstPicture(server);
+}
 await idleCpu(server, server.url, "the game idling in its page");
 await idleCpu(server, "about:blank", "a blank page, for comparison");
 await server.close();

@@ -168,10 +168,11 @@ TEST_F(PlatformTest, CopyPutsTheDrawingPageWholeOntoTheShownPage) {
 // same noisy pages: both pages must come out the same, with and without the wider moves.
 TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
     std::mt19937 random(11);
-    auto picture = [&](int width, int height) {
+    auto picture = [&](int width, int height, bool opaque) {
         std::vector<Pixel> pixels(size_t(width) * height);
         for (Pixel& p : pixels) {
-            p = random() % 3 == 0 ? platform::keyColour : 0xFF000000 | (random() & 0xFFFFFF);
+            bool keyed = !opaque && random() % 3 == 0;
+            p = keyed ? platform::keyColour : 0xFF000000 | (random() & 0xFFFFFF);
         }
         return pixels;
     };
@@ -179,17 +180,21 @@ TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
     struct Made {
         const char* name;
         int width, height;
+        bool opaque = false;  // no pixel of the key colour
     };
-    const Made made[] = {{"a.bmp", 32, 32}, {"b.bmp", 32, 32}, {"c.bmp", 40, 24},
-                         {"d.bmp", 8, 8},   {"e.bmp", 17, 32}, {"f.bmp", 32, 20}};
+    const Made made[] = {{"a.bmp", 32, 32},       {"b.bmp", 32, 32},       {"c.bmp", 40, 24},
+                         {"d.bmp", 8, 8},         {"e.bmp", 17, 32},       {"f.bmp", 32, 20},
+                         {"g.bmp", 32, 32, true}, {"h.bmp", 32, 32, true}, {"i.bmp", 32, 20, true},
+                         {"j.bmp", 17, 32, true}};
     std::vector<Image> images;
     for (const Made& m : made) {
-        folder.picture(m.name, picture(m.width, m.height), m.width, m.height);
+        folder.picture(m.name, picture(m.width, m.height, m.opaque), m.width, m.height);
         images.push_back(platform::createImage(m.width, m.height));
         ASSERT_EQ(platform::loadBmp(std::string("data\\") + m.name, images.back()), 0);
     }
     Image a = images[0], b = images[1], wide = images[2], small = images[3], narrow = images[4],
-          low = images[5], stale = platform::createImage(32, 32);
+          low = images[5], solid = images[6], solid2 = images[7], solidLow = images[8],
+          solidNarrow = images[9], stale = platform::createImage(32, 32);
     platform::releaseImage(stale);
     using Stacks = std::vector<platform::PictureStack>;
     auto stack = [](platform::Rect area, std::vector<Image> drawn) {
@@ -212,6 +217,12 @@ TEST_F(PlatformTest, StacksDrawnInOnePassLeaveThePagesOfStackAfterStack) {
         {"pictures smaller than their areas, of other widths, stale and empty handles",
          {stack({10, 5, 48, 32}, {wide, small}), stack({58, 5, 17, 32}, {narrow}),
           stack({75, 5, 32, 32}, {stale, Image{}, low, small}), stack({200, 300, 32, 32}, {})}},
+        {"opaque pictures over and under others, some not covering their areas",
+         {stack({0, 64, 32, 32}, {a, solid, b}), stack({32, 64, 32, 32}, {solid}),
+          stack({64, 64, 32, 32}, {b, solidLow, a}), stack({96, 64, 32, 32}, {solid, b, solid2}),
+          stack({128, 64, 48, 32}, {a, solid}),
+          stack({0, 96, 17, 32}, {narrow, solidNarrow, small}),
+          stack({17, 96, 32, 32}, {b, solid, small})}},
         {"areas over one another in a band",
          {stack({0, 0, 48, 32}, {wide}), stack({20, 0, 32, 32}, {a, small})}},
         {"a picture taller than its area",

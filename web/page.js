@@ -25,7 +25,7 @@
     message.textContent = text;
   }
 
-  // What one game program calls on the page (see src/platform/web_window.cpp).
+  // What one game program calls on the page (see src/platform/web/window.cpp).
   function pageFor() {
     return {
       stage,

@@ -114,6 +114,7 @@ struct PlacedStack {
     int width;
     int count;
     bool blended;  // the area and every picture 32 pixels wide: rows are blended whole
+    int cover;     // the last picture that is opaque and as large as the area, or -1
     const Picture* pictures[PictureStack::capacity];
 };
 
@@ -138,6 +139,7 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
         out.width = area.width;
         out.count = 0;
         out.blended = area.width == 32;
+        out.cover = -1;
         for (int i = 0; i < stack.count; ++i) {
             const Picture* picture = pictureFor(stack.images[i]);
             if (!picture) {
@@ -147,6 +149,9 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
                 return false;
             }
             out.blended = out.blended && picture->width == 32;
+            if (picture->opaque && picture->width == area.width && picture->height == area.height) {
+                out.cover = out.count;
+            }
             out.pictures[out.count++] = picture;
         }
     }
@@ -156,12 +161,13 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
 // A band of stacks that share their rows (a row of cells): every picture drawn by its runs, as
 // drawImage draws it, then the band's areas copied row after row while they are still in the
 // cache. Blending row by row, as with the wider moves, measured slower here: without them a row
-// of 32 pixels takes more work than copying its runs.
+// of 32 pixels takes more work than copying its runs. The pictures under an opaque one that
+// covers the area are hidden whole, and not drawn.
 void drawBand(const PlacedStack* first, const PlacedStack* end, int height, Pixel* page,
               Pixel* shown) {
     for (const PlacedStack* stack = first; stack != end; ++stack) {
         Pixel* corner = page + stack->corner;
-        for (int i = 0; i < stack->count; ++i) {
+        for (int i = std::max(stack->cover, 0); i < stack->count; ++i) {
             const Picture& picture = *stack->pictures[i];
             const Pixel* source = picture.pixels.data();
             for (const Run& run : picture.runs) {
@@ -183,6 +189,8 @@ void drawBand(const PlacedStack* first, const PlacedStack* end, int height, Pixe
 // colour, and stored once to each page, so both pages are walked in order and each row is read
 // and written once for all the pictures drawn on it. A busy view drawn anew every frame took
 // 35 us a frame against 58 us without it (bench/wasm_frame_bench natively, and with --narrow).
+// Where an opaque picture covers the area, the row starts as that picture's row: what the page
+// held there and the pictures under it are hidden, so they are neither read nor blended.
 __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, const PlacedStack* end,
                                                   int height, Pixel* page, Pixel* shown) {
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
@@ -192,10 +200,15 @@ __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, cons
             size_t at = stack->corner + size_t(y) * screenWidth;
             auto* row = reinterpret_cast<__m256i*>(page + at);
             __m256i block[4];
+            const auto* bottom =
+                stack->cover < 0
+                    ? row
+                    : reinterpret_cast<const __m256i*>(
+                          stack->pictures[stack->cover]->pixels.data() + size_t(y) * 32);
             for (int b = 0; b < 4; ++b) {
-                block[b] = _mm256_loadu_si256(row + b);
+                block[b] = _mm256_loadu_si256(bottom + b);
             }
-            for (int i = 0; i < stack->count; ++i) {
+            for (int i = stack->cover + 1; i < stack->count; ++i) {
                 const Picture& picture = *stack->pictures[i];
                 if (y >= picture.height) {
                     continue;

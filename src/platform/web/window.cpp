@@ -137,8 +137,13 @@ void checkPage(void*) {
     emscripten_request_animation_frame(&present, nullptr);
 }
 
-// After every change to page 0, which may come per printed line: one look per rest of the game.
+// After every drawing that may have changed page 0, which may come per printed line: one look
+// per rest of the game, and none while the canvas shows the page's latest version, as in a frame
+// that changed nothing: an idle game then costs the page one timer a frame, its rest.
 void notePageChanged() {
+    if (shown.any && shownPageVersion() == shown.version) {
+        return;
+    }
     if (!shown.checkPending) {
         shown.checkPending = true;
         emscripten_set_timeout(&checkPage, 0, nullptr);
