@@ -6,7 +6,10 @@
 # manager, DISPLAY exported once it is ready.
 start_x_server() {
     local geometry="${1:-1600x1200x24}"
-    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: by default the server resets when its last client leaves, and a game started
+    # during that reset cannot connect (seen: the second game of a scenario found no display).
+    Xvfb -displayfd 3 -screen 0 "$geometry" -nolisten tcp -noreset 3>"$work/display" \
+        2>"$work/xvfb.log" &
     xvfb_pid=$!
     local until=$((SECONDS + 15))
     while [ ! -s "$work/display" ]; do
