@@ -167,6 +167,16 @@ void noteUnreadable(const std::string& path, const char* why) {
                  path.c_str(), why);
 }
 
+// "data" in `folder` when that is a folder, otherwise the smallest other spelling that is one.
+std::optional<std::string> findDataFolderIn(const std::string& folder) {
+    std::string prefix = folder.empty() || folder == "." ? std::string() : folder + "/";
+    if (isFolder(prefix + std::string(dataFolderName))) {
+        return std::string(dataFolderName);
+    }
+    return findEntry(listFolder(folder.empty() ? "." : folder), dataFolderName,
+                     [&](std::string_view entry) { return isFolder(prefix + std::string(entry)); });
+}
+
 void findDataFolder(FolderView& v) {
     std::string here = workingFolder();
     if (v.looked && v.workingFolder == here) {
@@ -175,12 +185,7 @@ void findDataFolder(FolderView& v) {
     v = FolderView{};
     v.looked = true;
     v.workingFolder = here;
-    if (isFolder(std::string(dataFolderName))) {
-        v.folder = std::string(dataFolderName);
-    } else {
-        v.folder = findEntry(listFolder("."), dataFolderName,
-                             [](std::string_view entry) { return isFolder(std::string(entry)); });
-    }
+    v.folder = findDataFolderIn(".");
 }
 
 const Names& dataFolderNames(FolderView& v) {
@@ -278,6 +283,10 @@ std::string dataFolder() {
     std::lock_guard<std::mutex> lock(viewMutex);
     findDataFolder(view);
     return view.folder.value_or(std::string());
+}
+
+std::string dataFolderNameIn(const std::string& folder) {
+    return findDataFolderIn(folder).value_or(std::string());
 }
 
 std::string dataPath(const std::string& name) { return lookUp(name).path; }

@@ -120,6 +120,8 @@ std::string dataPath(const std::string& name);  // empty when the name does not 
 // The working directory's data folder as those names find it ("data", "Data"...); empty when
 // there is none.
 std::string dataFolder();
+// The same rule in any folder: the name of the data folder the game would read there, or empty.
+std::string dataFolderNameIn(const std::string& folder);
 
 // Loading can be left: once Esc is seen held during a data file read, that read and every later
 // one end early, and this says so from then on.

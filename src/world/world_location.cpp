@@ -6,6 +6,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/platform.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -39,18 +41,7 @@ fs::path asDataFolderOf(const fs::path& folder, const fs::path& world) {
 }  // namespace
 
 std::string dataFolderIn(const fs::path& folder) {
-    if (isFolder(folder / "data")) {
-        return "data";
-    }
-    std::string best;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string name = it->path().filename().string();
-        if (spellsData(name) && (best.empty() || name < best) && isFolder(it->path())) {
-            best = name;
-        }
-    }
-    return best;
+    return platform::dataFolderNameIn(folder.string());
 }
 
 WorldLocation locateWorld(const fs::path& world) {
