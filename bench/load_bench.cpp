@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "best_of.h"
 #include "bmp_writer.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
@@ -27,17 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t gibibyte = uint64_t(1) << 30;
 
-// The best of a few runs; the callers read the file once first, into the page cache.
-double secondsOf(const std::function<void()>& run, int times) {
-    double best = 1e9;
-    for (int i = 0; i < times; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
+// Each step is timed as the best of a few runs, the file read once first, into the page cache.
 
 // The file read whole into a buffer of the game's chunk size that is already there.
 void plainRead(const fs::path& path) {
@@ -72,8 +63,8 @@ void mapCase(const fs::path& root, const char* name,
     fs::path folder = makeWorkFolder(root, name);
     make(folder / "data" / "map.txt");
     enter(folder);
-    double read = secondsOf([&] { plainRead(folder / "data" / "map.txt"); }, 3);
-    double load = secondsOf([] { loadMap(); }, 3);
+    double read = bestOf([&] { plainRead(folder / "data" / "map.txt"); }, 3);
+    double load = bestOf([] { loadMap(); }, 3);
     std::printf("%s: loadMap %.3f s, plain read %.3f s: %.2f x (goal: at most 2 x)\n", name, load,
                 read, load / read);
     fs::remove_all(folder);
@@ -123,7 +114,7 @@ void smallWorld(const fs::path& data, bool inCapitals = false) {
 }
 
 double loadWorldSeconds(const fs::path& folder) {
-    return secondsOf(
+    return bestOf(
         [&] {
             enter(folder);
             platform::openScreen();
@@ -177,8 +168,8 @@ void runLengthCase(const fs::path& root) {
     long before = residentKilobytes();
     // The plain read goes first: the first read of a sparse file fills the page cache, which
     // here took ten times as long as the reads after it.
-    double read = secondsOf([&] { plainRead(folder / "data" / "t0.bmp"); }, 2);
-    double load = secondsOf([&] { platform::loadBmp("Data\\t0.bmp", image); }, 2);
+    double read = bestOf([&] { plainRead(folder / "data" / "t0.bmp"); }, 2);
+    double load = bestOf([&] { platform::loadBmp("Data\\t0.bmp", image); }, 2);
     std::printf(
         "4 GiB sparse run-length picture: loadBmp %.2f s, a plain read %.2f s: %.2f x; "
         "peak resident set %.1f MB before it, %.1f MB after\n",

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "best_of.h"
 #include "bmp_writer.h"
 #include "map_import.h"
 #include "map_reader.h"
@@ -149,36 +150,29 @@ void reportRun(const char* what, const Run& run, double readSeconds, double game
         run.status, run.megabytes, met ? "met" : "MISSED");
 }
 
-double bestOf(const std::function<void()>& run, int times = 5) {
-    double best = 1e9;
-    for (int i = 0; i < times; ++i) {
-        auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(
-            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 // Import's reading: the map, its tilesets and its pictures, and the world made of them.
 double importReadSeconds(const fs::path& map) {
-    return bestOf([&] {
-        std::string error;
-        std::optional<MapInfo> read = readMap(map, error);
-        if (!read || !worldFromMap(*read, error)) {
-            std::fprintf(stderr, "tiled_bounds_bench: %s\n", error.c_str());
-        }
-    });
+    return bestOf(
+        [&] {
+            std::string error;
+            std::optional<MapInfo> read = readMap(map, error);
+            if (!read || !worldFromMap(*read, error)) {
+                std::fprintf(stderr, "tiled_bounds_bench: %s\n", error.c_str());
+            }
+        },
+        5);
 }
 
 // Export's reading: the data folder through the game's loaders, and the picture files.
 double exportReadSeconds(const fs::path& data) {
-    return bestOf([&] {
-        std::string error;
-        if (!loadDataFolder(data, error)) {
-            std::fprintf(stderr, "tiled_bounds_bench: %s\n", error.c_str());
-        }
-    });
+    return bestOf(
+        [&] {
+            std::string error;
+            if (!loadDataFolder(data, error)) {
+                std::fprintf(stderr, "tiled_bounds_bench: %s\n", error.c_str());
+            }
+        },
+        5);
 }
 
 void makeFifo(const fs::path& path) {
