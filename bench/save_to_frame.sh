@@ -48,11 +48,7 @@ while [ -z "$game_pid" ]; do
     game_pid="$(pgrep -P "$tool_pid" | head -n1 || true)"
     sleep 0.05
 done
-while [ -z "$win" ]; do
-    [ $SECONDS -lt $until ] || die "no window showed"
-    win="$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1 || true)"
-    sleep 0.05
-done
+wait_for_window
 sleep 2  # loading and the first frames
 
 shot="$work/shot.rgb"

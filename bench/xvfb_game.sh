@@ -28,17 +28,22 @@ world_folder() {
     fi
 }
 
-# start_game FOLDER: the program runs there; returns once its window shows, focused.
-start_game() {
-    (cd "$1" && exec "$game") >/dev/null 2>"$work/stderr" &
-    game_pid=$!
-    local until=$((SECONDS + 15))
+# wait_for_window [SECONDS]: sets win once game_pid's window shows (15 s unless told).
+wait_for_window() {
+    local until=$((SECONDS + ${1:-15}))
     while [ -z "$win" ]; do
         kill -0 "$game_pid" 2>/dev/null || die "the program ended at start: $(cat "$work/stderr")"
         [ $SECONDS -lt $until ] || die "no window showed"
         win="$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1 || true)"
         sleep 0.05
     done
+}
+
+# start_game FOLDER: the program runs there; returns once its window shows, focused.
+start_game() {
+    (cd "$1" && exec "$game") >/dev/null 2>"$work/stderr" &
+    game_pid=$!
+    wait_for_window
     xdotool windowfocus "$win"
     xdotool mousemove --window "$win" 600 450
 }
