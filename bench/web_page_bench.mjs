@@ -4,7 +4,9 @@
 // Usage, after scripts/web --build-only, cmake --build build/web, and a native build in
 // build/release:
 //   node bench/web_page_bench.mjs [--idle-seconds N] [--idle-only]
-// --idle-only measures the idle page and the blank page alone, the slow figures to repeat.
+// --idle-only measures the idle page and the pages it is held against alone, the slow figures to
+// repeat: a blank page, and a page that does nothing but wake twelve times a second, the least
+// any page that keeps the game's pace can cost.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -130,4 +132,6 @@ if (!idleOnly) {
 }
 await idleCpu(server, server.url, "the game idling in its page");
 await idleCpu(server, "about:blank", "a blank page, for comparison");
+await idleCpu(server, `data:text/html,<script>function wake() { setTimeout(wake, 83); } wake();</script>`,
+  "a page that only wakes 12 times a second, for comparison");
 await server.close();

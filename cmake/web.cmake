@@ -14,10 +14,12 @@ file(GLOB WEB_SOURCES CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_executable(tilewalker src/game/main.cpp ${WEB_SOURCES})
 target_link_libraries(tilewalker PRIVATE gamecore)
 set_target_properties(tilewalker PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE})
-# ASYNCIFY lets the game's own loop and waits hand the browser its turn; each instance is made
-# afresh by the page (MODULARIZE), so that playing again starts from a clean program.
+# ASYNCIFY lets the game's own loop and waits hand the browser its turn, in rest.cpp's
+# restInBrowser; each instance is made afresh by the page (MODULARIZE), so that playing again
+# starts from a clean program.
 target_link_options(tilewalker PRIVATE
-    -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+    -sASYNCIFY -sASYNCIFY_IMPORTS=restInBrowser -sASYNCIFY_STACK_SIZE=16384
+    -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
     -sMODULARIZE=1 -sEXPORT_NAME=createTilewalker
     -sEXPORTED_FUNCTIONS=_main,_stopListening,_keyIsHeld -sEXPORTED_RUNTIME_METHODS=FS
     --preload-file "${WEB_WORLD}@/world/data")

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <ctime>
 
-// A dropped game (see stopListening) never wakes: its promise is left unresolved.
-// Written without arrows: the preprocessor would split "=>" in two.
-EM_ASYNC_JS(void, restInBrowser, (int ms), {
-    await new Promise(function(resolve) {
+// A dropped game (see stopListening) never wakes: its rest is left unended. The rest is
+// Asyncify's own sleep, the way emscripten_sleep takes one: a timer whose callback rewinds the
+// game, with no promise to make and settle on every frame. Written without arrows: the
+// preprocessor would split "=>" in two.
+EM_JS(void, restInBrowser, (int ms), {
+    Asyncify.handleSleep(function(wakeUp) {
         if (!Module.page.stopped) {
-            setTimeout(resolve, ms);
+            setTimeout(wakeUp, ms);
         }
     });
 });
