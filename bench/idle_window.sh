@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The real program in a window under Xvfb, left alone: whole-process CPU (all threads) while
-# it idles, and peak memory. Goals: at most 0.3% of one core, at most 40 MiB.
+# it idles, and peak memory. Goals: at most 0.1% of one core, at most 40 MiB.
 # Usage: bench/idle_window.sh [SECONDS] [GAME]   (30 s, build/release/tilewalker by default)
 set -euo pipefail
 source "$(dirname "$0")/xvfb_game.sh"

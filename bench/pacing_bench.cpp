@@ -192,15 +192,15 @@ int main() {
                 wall, int(playerX), int(playerY));
     std::printf("process CPU %.4f s = %.2f%% of one core (goal at most 3%%)\n", cpu,
                 100 * cpuShare);
-    std::printf("mean frame period %.6f s, %+.3f%% from 1/12 s (goal within 0.5%%)\n", meanPeriod,
+    std::printf("mean frame period %.6f s, %+.3f%% from 1/12 s (goal within 0.05%%)\n", meanPeriod,
                 100 * periodError);
     std::printf(
         "lateness against the deadline: median %.3f ms, 99th percentile %.3f ms, "
-        "most %.3f ms, least %.3f ms (goal p99 at most 2 ms)\n",
+        "most %.3f ms, least %.3f ms (goal p99 at most 0.5 ms)\n",
         1e3 * percentile(lateness, 0.5), 1e3 * p99,
         1e3 * *std::max_element(lateness.begin(), lateness.end()),
         1e3 * *std::min_element(lateness.begin(), lateness.end()));
-    bool met = cpuShare <= 0.03 && std::abs(periodError) <= 0.005 && p99 <= 0.002;
+    bool met = cpuShare <= 0.03 && std::abs(periodError) <= 0.0005 && p99 <= 0.0005;
     std::printf("%s\n", met ? "all goals met" : "a goal was missed");
     return met ? 0 : 1;
 }
