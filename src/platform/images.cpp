@@ -195,20 +195,19 @@ __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, cons
                                                   int height, Pixel* page, Pixel* shown) {
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i key = _mm256_set1_epi32(int(keyColour & 0x00FFFFFF));
+    const ptrdiff_t apart = shown - page;
     for (int y = 0; y < height; ++y) {
+        Pixel* rowStart = page + size_t(y) * screenWidth;
         for (const PlacedStack* stack = first; stack != end; ++stack) {
-            size_t at = stack->corner + size_t(y) * screenWidth;
-            auto* row = reinterpret_cast<__m256i*>(page + at);
+            Pixel* row = rowStart + stack->corner;
+            int cover = stack->cover;
+            const Pixel* bottom =
+                cover < 0 ? row : stack->pictures[cover]->pixels.data() + size_t(y) * 32;
             __m256i block[4];
-            const auto* bottom =
-                stack->cover < 0
-                    ? row
-                    : reinterpret_cast<const __m256i*>(
-                          stack->pictures[stack->cover]->pixels.data() + size_t(y) * 32);
             for (int b = 0; b < 4; ++b) {
-                block[b] = _mm256_loadu_si256(bottom + b);
+                block[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom) + b);
             }
-            for (int i = stack->cover + 1; i < stack->count; ++i) {
+            for (int i = cover + 1; i < stack->count; ++i) {
                 const Picture& picture = *stack->pictures[i];
                 if (y >= picture.height) {
                     continue;
@@ -217,14 +216,16 @@ __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, cons
                     reinterpret_cast<const __m256i*>(picture.pixels.data() + size_t(y) * 32);
                 for (int b = 0; b < 4; ++b) {
                     __m256i from = _mm256_loadu_si256(source + b);
+                    // Held in a register for the test and the blend: left to itself the compiler
+                    // loads it twice, and loads are what this loop waits on.
+                    asm("" : "+x"(from));
                     __m256i keyed = _mm256_cmpeq_epi32(_mm256_and_si256(from, rgb), key);
                     block[b] = _mm256_blendv_epi8(from, block[b], keyed);
                 }
             }
-            auto* shownRow = reinterpret_cast<__m256i*>(shown + at);
             for (int b = 0; b < 4; ++b) {
-                _mm256_storeu_si256(row + b, block[b]);
-                _mm256_storeu_si256(shownRow + b, block[b]);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row) + b, block[b]);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + apart) + b, block[b]);
             }
         }
     }
