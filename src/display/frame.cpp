@@ -13,14 +13,6 @@ namespace {
 
 constexpr int stripTop = 416;
 
-// Positions outside the map hold no code, so a cell off the map draws nothing.
-TileCode codeAt(int64_t x, int64_t y) {
-    if (x < 0 || x >= mapSize || y < 0 || y >= mapSize) {
-        return TileCode{};
-    }
-    return cellAt(int32_t(x), int32_t(y));
-}
-
 }  // namespace
 
 // A frame is, for each screen cell, its stack of pictures (ground, own code, player, enemies in
@@ -69,8 +61,17 @@ struct CellStack {
         ids[count++] = image.id;
     }
 
+    // By hand: std::equal on these few ids became a call to memcmp for every cell.
     bool operator==(const CellStack& other) const {
-        return count == other.count && std::equal(ids, ids + count, other.ids);
+        if (count != other.count) {
+            return false;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (ids[i] != other.ids[i]) {
+                return false;
+            }
+        }
+        return true;
     }
 };
 
@@ -94,15 +95,18 @@ bool onScreen(int64_t column, int64_t row) {
     return column >= 0 && column < screenColumns && row >= 0 && row < viewRows;
 }
 
-// The frame's draws, cell by cell, leaving out what lies off the screen.
+// The frame's draws, cell by cell, leaving out what lies off the screen. Column after column, as
+// the map holds its cells: each column of the view is read in one stretch.
 void stackCells(const ViewWindow& view, Stacks& stacks) {
-    for (int row = 0; row < viewRows; ++row) {
-        for (int column = 0; column < screenColumns; ++column) {
+    for (int column = 0; column < screenColumns; ++column) {
+        int64_t x = int64_t(view.left) + column;
+        const TileCode* mapColumn = x >= 0 && x < mapSize ? worldMap[size_t(x)].data() : nullptr;
+        for (int row = 0; row < viewRows; ++row) {
             CellStack& stack = stacks[cellIndex(column, row)];
             stack.count = 0;
-            int64_t x = int64_t(view.left) + column;
             int64_t y = int64_t(view.top) + row;
-            TileCode code = codeAt(x, y);
+            // Positions outside the map hold no code, so a cell off the map draws nothing.
+            TileCode code = mapColumn && y >= 0 && y < mapSize ? mapColumn[y] : TileCode{};
             if (isOverlay(code)) {
                 int ground = groundDigitFor(int32_t(x), int32_t(y));
                 stack.draw(tileImageFor(tileCode(char('0' + ground))));
