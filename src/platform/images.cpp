@@ -109,12 +109,17 @@ bool wholeOnPage(const Picture& picture, long left, long top) {
 }
 
 // A stack as it lies on the pages, its pictures looked up once.
+// What the SIMD drawer reads for every row comes first, so that a row of a stack costs it as few
+// loads as it can.
 struct PlacedStack {
     size_t corner;  // the area's top-left pixel on either page
-    int width;
     int count;
-    bool blended;  // the area and every picture 32 pixels wide: rows are blended whole
-    int cover;     // the last picture that is opaque and as large as the area, or -1
+    int cover;            // the last picture that is opaque and as large as the area, or -1
+    bool allTall;         // every picture as tall as the area
+    bool blended;         // the area and every picture 32 pixels wide: rows are blended whole
+    const Pixel* bottom;  // the cover's pixels, or null
+    int width;
+    const Pixel* pixels[PictureStack::capacity];  // each picture's pixels
     const Picture* pictures[PictureStack::capacity];
 };
 
@@ -140,6 +145,8 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
         out.count = 0;
         out.blended = area.width == 32;
         out.cover = -1;
+        out.allTall = true;
+        out.bottom = nullptr;
         for (int i = 0; i < stack.count; ++i) {
             const Picture* picture = pictureFor(stack.images[i]);
             if (!picture) {
@@ -151,7 +158,10 @@ bool placeStacks(const PictureStack* stacks, int count, std::vector<PlacedStack>
             out.blended = out.blended && picture->width == 32;
             if (picture->opaque && picture->width == area.width && picture->height == area.height) {
                 out.cover = out.count;
+                out.bottom = picture->pixels.data();
             }
+            out.allTall = out.allTall && picture->height == area.height;
+            out.pixels[out.count] = picture->pixels.data();
             out.pictures[out.count++] = picture;
         }
     }
@@ -198,22 +208,19 @@ __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, cons
     const ptrdiff_t apart = shown - page;
     for (int y = 0; y < height; ++y) {
         Pixel* rowStart = page + size_t(y) * screenWidth;
+        size_t down = size_t(y) * 32;  // the row's offset in a picture
         for (const PlacedStack* stack = first; stack != end; ++stack) {
             Pixel* row = rowStart + stack->corner;
-            int cover = stack->cover;
-            const Pixel* bottom =
-                cover < 0 ? row : stack->pictures[cover]->pixels.data() + size_t(y) * 32;
+            const Pixel* bottom = stack->bottom ? stack->bottom + down : row;
             __m256i block[4];
             for (int b = 0; b < 4; ++b) {
                 block[b] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom) + b);
             }
-            for (int i = cover + 1; i < stack->count; ++i) {
-                const Picture& picture = *stack->pictures[i];
-                if (y >= picture.height) {
+            for (int i = stack->cover + 1; i < stack->count; ++i) {
+                if (!stack->allTall && y >= stack->pictures[i]->height) {
                     continue;
                 }
-                auto* source =
-                    reinterpret_cast<const __m256i*>(picture.pixels.data() + size_t(y) * 32);
+                auto* source = reinterpret_cast<const __m256i*>(stack->pixels[i] + down);
                 for (int b = 0; b < 4; ++b) {
                     __m256i from = _mm256_loadu_si256(source + b);
                     // Held in a register for the test and the blend: left to itself the compiler
