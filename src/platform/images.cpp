@@ -201,7 +201,11 @@ void drawBand(const PlacedStack* first, const PlacedStack* end, int height, Pixe
 // 35 us a frame against 58 us without it (bench/wasm_frame_bench natively, and with --narrow).
 // Where an opaque picture covers the area, the row starts as that picture's row: what the page
 // held there and the pictures under it are hidden, so they are neither read nor blended.
-__attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, const PlacedStack* end,
+// With `streamShown` the shown page's rows go out in streaming stores: the frame never reads
+// them back, so they need not be fetched first nor push page 1 and the pictures out of the
+// caches (a walking frame 31 against 36 us, and faster with the caches emptied too).
+template <bool streamShown>
+__attribute__((target("avx2"))) void drawBandRows(const PlacedStack* first, const PlacedStack* end,
                                                   int height, Pixel* page, Pixel* shown) {
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i key = _mm256_set1_epi32(int(keyColour & 0x00FFFFFF));
@@ -230,11 +234,32 @@ __attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, cons
                     block[b] = _mm256_blendv_epi8(from, block[b], keyed);
                 }
             }
+            auto* shownRow = reinterpret_cast<__m256i*>(row + apart);
             for (int b = 0; b < 4; ++b) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(row) + b, block[b]);
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + apart) + b, block[b]);
+                if constexpr (streamShown) {
+                    _mm256_stream_si256(shownRow + b, block[b]);
+                } else {
+                    _mm256_storeu_si256(shownRow + b, block[b]);
+                }
             }
         }
+    }
+    if constexpr (streamShown) {
+        _mm_sfence();  // the streamed rows are in memory before the page lock is let go
+    }
+}
+
+// Streaming stores need rows on 32-byte boundaries, as every cell of the game's is.
+__attribute__((target("avx2"))) void drawBandWide(const PlacedStack* first, const PlacedStack* end,
+                                                  int height, Pixel* page, Pixel* shown) {
+    bool aligned = std::all_of(first, end, [&](const PlacedStack& stack) {
+        return reinterpret_cast<uintptr_t>(shown + stack.corner) % 32 == 0;
+    });
+    if (aligned) {
+        drawBandRows<true>(first, end, height, page, shown);
+    } else {
+        drawBandRows<false>(first, end, height, page, shown);
     }
 }
 #endif

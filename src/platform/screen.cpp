@@ -18,7 +18,7 @@ constexpr int textRows = screenHeight / 8;
 
 constexpr Rect wholePage{0, 0, screenWidth, screenHeight};
 
-Pixel pages[pageCount][screenWidth * screenHeight];
+alignas(64) Pixel pages[pageCount][screenWidth * screenHeight];
 std::mutex pageMutex;
 std::atomic<uint64_t> shownVersion{0};
 WindowHooks hooks;
