@@ -108,9 +108,8 @@ bool wholeOnPage(const Picture& picture, long left, long top) {
            top + picture.height <= screenHeight;
 }
 
-// A stack as it lies on the pages, its pictures looked up once.
-// What the SIMD drawer reads for every row comes first, so that a row of a stack costs it as few
-// loads as it can.
+// A stack as it lies on the pages, its pictures looked up once, and what the SIMD drawer reads
+// for every row set out ready, so that a row of a stack costs it as few loads as it can.
 struct PlacedStack {
     size_t corner;  // the area's top-left pixel on either page
     int count;
@@ -201,17 +200,17 @@ void drawBand(const PlacedStack* first, const PlacedStack* end, int height, Pixe
 // 35 us a frame against 58 us without it (bench/wasm_frame_bench natively, and with --narrow).
 // Where an opaque picture covers the area, the row starts as that picture's row: what the page
 // held there and the pictures under it are hidden, so they are neither read nor blended.
-// With `streamShown` the shown page's rows go out in streaming stores: the frame never reads
-// them back, so they need not be fetched first nor push page 1 and the pictures out of the
+// With `streamShown` the shown page's rows go out in streaming stores: nothing in the frame
+// reads them back, so they need not be fetched first nor push page 1 and the pictures out of the
 // caches (a walking frame 31 against 36 us, and faster with the caches emptied too).
 template <bool streamShown>
 __attribute__((target("avx2"))) void drawBandRows(const PlacedStack* first, const PlacedStack* end,
                                                   int height, Pixel* page, Pixel* shown) {
     const __m256i rgb = _mm256_set1_epi32(0x00FFFFFF);
     const __m256i key = _mm256_set1_epi32(int(keyColour & 0x00FFFFFF));
-    const ptrdiff_t apart = shown - page;
     for (int y = 0; y < height; ++y) {
         Pixel* rowStart = page + size_t(y) * screenWidth;
+        Pixel* shownStart = shown + size_t(y) * screenWidth;
         size_t down = size_t(y) * 32;  // the row's offset in a picture
         for (const PlacedStack* stack = first; stack != end; ++stack) {
             Pixel* row = rowStart + stack->corner;
@@ -234,7 +233,7 @@ __attribute__((target("avx2"))) void drawBandRows(const PlacedStack* first, cons
                     block[b] = _mm256_blendv_epi8(from, block[b], keyed);
                 }
             }
-            auto* shownRow = reinterpret_cast<__m256i*>(row + apart);
+            auto* shownRow = reinterpret_cast<__m256i*>(shownStart + stack->corner);
             for (int b = 0; b < 4; ++b) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(row) + b, block[b]);
                 if constexpr (streamShown) {
