@@ -219,6 +219,27 @@ TEST_F(LoadersTest, OddRowsLandAsACellByCellReadingWouldPlaceThem) {
         const char* name;
         std::string rows;
     };
+    // Rows all of one width but one: the line ends of a run of rows of one width are taken at
+    // once, which must not take a run that holds a line end more or a row of another length. A
+    // byte changed near the end of a row is read last when the row is last in a run.
+    auto oneWidthBut = [](int width, int count, int odd, const std::string& change) {
+        std::string rows;
+        for (int y = 0; y < count; ++y) {
+            std::string row(size_t(width), '0');
+            for (int x = 0; x < width; ++x) {
+                row[size_t(x)] = char('0' + (x * 7 + y * 3) % 10);
+            }
+            if (y == odd && change == "shorter") {
+                row.pop_back();
+            } else if (y == odd && change == "longer") {
+                row += '9';
+            } else if (y == odd) {
+                row[size_t(change[1] == 'm' ? width / 2 : width - 2)] = change[0];
+            }
+            rows += row + "\n";
+        }
+        return rows;
+    };
     std::string cutShort = randomRows(300, 900, 1100, false, false);
     cutShort.insert(cutShort.size() / 2, "\x1a");
     const std::vector<Case> cases = {
@@ -229,6 +250,14 @@ TEST_F(LoadersTest, OddRowsLandAsACellByCellReadingWouldPlaceThem) {
         {"some rows shorter than 16", randomRows(133, 0, 20, true, false)},
         {"a 26 halfway", cutShort},
         {"odd bytes and 26s", randomRows(200, 0, 1100, true, true)},
+        {"rows of 1000, a LF amid row 40", oneWidthBut(1000, 1000, 40, "\nm")},
+        {"rows of 1000, a LF near the end of row 31", oneWidthBut(1000, 1000, 31, "\ne")},
+        {"rows of 1000, a CR near the end of row 63", oneWidthBut(1000, 1000, 63, "\re")},
+        {"rows of 1000, row 5 shorter", oneWidthBut(1000, 100, 5, "shorter")},
+        {"rows of 1000, row 31 longer", oneWidthBut(1000, 100, 31, "longer")},
+        {"rows of 1005, a LF amid row 3", oneWidthBut(1005, 100, 3, "\nm")},
+        {"rows of 40, a CR amid row 200", oneWidthBut(40, 1000, 200, "\rm")},
+        {"rows of 40, a LF near the end of row 63", oneWidthBut(40, 1000, 63, "\ne")},
     };
     const TileCode untouched{{'#', '#'}};  // no loaded cell looks like it
     auto expected = std::make_unique<WorldMap>();

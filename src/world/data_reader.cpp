@@ -7,6 +7,12 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isBlank(int c) { return c == ' ' || c == '\t'; }
@@ -204,6 +210,106 @@ size_t firstOf(std::string_view text, const ByteSet& set) {
     return end;
 }
 
+// How many bytes of `text` end a line: LF, and CR as well when `returns`. SIMD compares give -1
+// in each byte that does, which subtracted from byte counters counts it; before a counter can
+// pass 255 a sum of absolute differences adds them up. Two sets of counters keep two vectors in
+// flight.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+template <bool returns>
+__attribute__((target("avx2"), always_inline)) inline __m256i lineEndsAt(const char* at) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    __m256i found = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    if constexpr (returns) {
+        found = _mm256_or_si256(found, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
+    }
+    return found;
+}
+
+template <bool returns>
+__attribute__((target("avx2"))) size_t lineEndsWide(std::string_view text) {
+    const __m256i zero = _mm256_setzero_si256();
+    size_t total = 0;
+    size_t i = 0;
+    while (i + 64 <= text.size()) {
+        size_t stop = i + std::min((text.size() - i) / 64, size_t(255)) * 64;
+        __m256i first = zero, second = zero;
+        for (; i < stop; i += 64) {
+            first = _mm256_sub_epi8(first, lineEndsAt<returns>(text.data() + i));
+            second = _mm256_sub_epi8(second, lineEndsAt<returns>(text.data() + i + 32));
+        }
+        __m256i sums =
+            _mm256_add_epi64(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero));
+        __m128i half =
+            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        total += size_t(_mm_cvtsi128_si64(half)) + size_t(_mm_extract_epi64(half, 1));
+    }
+    for (; i < text.size(); ++i) {
+        total += text[i] == '\n' || (returns && text[i] == '\r');
+    }
+    return total;
+}
+
+#endif
+
+#if defined(__SSE2__)
+
+template <bool returns>
+size_t lineEndsSixteen(std::string_view text) {
+    const __m128i zero = _mm_setzero_si128();
+    auto ends = [](const char* at) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        __m128i found = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+        if constexpr (returns) {
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+        }
+        return found;
+    };
+    size_t total = 0;
+    size_t i = 0;
+    while (i + 32 <= text.size()) {
+        size_t stop = i + std::min((text.size() - i) / 32, size_t(255)) * 32;
+        __m128i first = zero, second = zero;
+        for (; i < stop; i += 32) {
+            first = _mm_sub_epi8(first, ends(text.data() + i));
+            second = _mm_sub_epi8(second, ends(text.data() + i + 16));
+        }
+        __m128i sums = _mm_add_epi64(_mm_sad_epu8(first, zero), _mm_sad_epu8(second, zero));
+        total +=
+            size_t(_mm_cvtsi128_si32(sums)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    for (; i < text.size(); ++i) {
+        total += text[i] == '\n' || (returns && text[i] == '\r');
+    }
+    return total;
+}
+
+#endif
+
+template <bool returns>
+size_t lineEndsOneByOne(std::string_view text) {
+    size_t total = 0;
+    for (char c : text) {
+        total += c == '\n' || (returns && c == '\r');
+    }
+    return total;
+}
+
+template <bool returns>
+size_t lineEnds(std::string_view text) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (platform::widestMoves() >= 32) {
+        return lineEndsWide<returns>(text);
+    }
+#endif
+#if defined(__SSE2__)
+    if (platform::widestMoves() >= 16) {
+        return lineEndsSixteen<returns>(text);
+    }
+#endif
+    return lineEndsOneByOne<returns>(text);
+}
+
 }  // namespace
 
 int DataReader::nextForNumber() {
@@ -333,4 +439,25 @@ std::optional<std::string_view> DataReader::takeLineReadAhead() {
     bool crLf = text[end] == '\r' && text[end + 1] == '\n';
     file_.skip(end + 1 + (crLf ? 1 : 0));
     return text.substr(0, end);
+}
+
+size_t DataReader::takeEqualLinesReadAhead(size_t width, size_t most, const char*& text) {
+    std::string_view ahead = file_.readAhead();
+    size_t stride = width + 1;
+    size_t count = std::min(most, ahead.size() / stride);
+    for (size_t k = 0; k < count; ++k) {
+        if (ahead[k * stride + width] != '\n') {
+            return 0;
+        }
+    }
+    // Those are `count` line ends: one more anywhere in the lines would end one of them early.
+    std::string_view lines = ahead.substr(0, count * stride);
+    size_t found = file_.bufferedMayHoldReturn() ? lineEnds<true>(lines) : lineEnds<false>(lines);
+    if (count == 0 || found != count) {
+        return 0;
+    }
+    file_.skip(lines.size());
+    lastLineEnd_ = '\n';
+    text = lines.data();
+    return count;
 }

@@ -38,6 +38,11 @@ public:
     // the text read ahead: taken as readLine would take it, and seen in place, good until the
     // next read of this reader goes to the file. Otherwise nothing is taken and nothing read.
     std::optional<std::string_view> takeLineReadAhead();
+    // The next lines, at most `most`, when every one of them that stands whole in the text read
+    // ahead is `width` bytes long and ends in LF: all taken as readLine would take them and seen
+    // in place, line k at k * (width + 1), good until the next read of this reader goes to the
+    // file. Returns how many; none when any of them is of another length or end.
+    size_t takeEqualLinesReadAhead(size_t width, size_t most, const char*& text);
 
     // The text the last number read converted (quotes taken out, at most tokenCapacity bytes).
     std::string_view lastToken() const { return {token_, tokenLength_}; }

@@ -266,26 +266,48 @@ void storeRows(const RowBlock& block, int firstRow) {
 }
 
 // A row whose line stands whole in the reader's text is seen there; any other is read into its
-// copy, after the rows seen in place have moved to theirs.
+// copy, after the rows seen in place have moved to theirs. A map's rows are mostly of one width:
+// after a row seen in place, the rows that follow it in the text are taken at once when all are
+// as wide as it (one pass over them in place of a line end search per row). When they are not,
+// the rest of the block goes row by row, so a ragged file costs at most that one pass more.
 void readMapRows(DataReader& reader) {
     RowBlock block;
     block.capacity = platform::widestMoves() >= 16 ? blockRows : narrowBlockRows;
+    constexpr size_t unknown = size_t(-1);
+    size_t width = unknown;  // of the last row seen in place, before it was cut to the map
     for (int firstRow = 0; firstRow < mapSize && !reader.atEnd(); firstRow += block.capacity) {
         block.rows = 0;
+        bool rowsAlike = true;
         while (block.rows < block.capacity && firstRow + block.rows < mapSize) {
             int k = block.rows;
-            if (std::optional<std::string_view> line = reader.takeLineReadAhead()) {
+            const char* text = nullptr;
+            size_t room = size_t(std::min(block.capacity - k, mapSize - firstRow - k));
+            size_t taken = 0;
+            if (width != unknown && rowsAlike) {
+                taken = reader.takeEqualLinesReadAhead(width, room, text);
+                rowsAlike = taken > 0;
+            }
+            if (taken > 0) {
+                for (size_t n = 0; n < taken; ++n) {
+                    block.text[k + int(n)] = text + n * (width + 1);
+                    block.length[k + int(n)] = std::min(width, size_t(mapSize));
+                }
+                block.rows += int(taken);
+            } else if (std::optional<std::string_view> line = reader.takeLineReadAhead()) {
+                width = line->size();
                 block.text[k] = line->data();
-                block.length[k] = std::min(line->size(), size_t(mapSize));
+                block.length[k] = std::min(width, size_t(mapSize));
+                ++block.rows;
             } else {
                 block.copyRowsReadAhead();
                 if (reader.atEnd()) {
                     break;
                 }
+                width = unknown;
                 block.length[k] = reader.readLine(block.copies[k], mapSize);
                 block.text[k] = block.copies[k];
+                ++block.rows;
             }
-            ++block.rows;
         }
         storeRows(block, firstRow);
     }
