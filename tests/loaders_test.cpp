@@ -258,6 +258,7 @@ TEST_F(LoadersTest, OddRowsLandAsACellByCellReadingWouldPlaceThem) {
         {"rows of 1005, a LF amid row 3", oneWidthBut(1005, 100, 3, "\nm")},
         {"rows of 40, a CR amid row 200", oneWidthBut(40, 1000, 200, "\rm")},
         {"rows of 40, a LF near the end of row 63", oneWidthBut(40, 1000, 63, "\ne")},
+        {"60 rows of 600: a last block of 28", oneWidthBut(600, 60, -1, "")},
     };
     const TileCode untouched{{'#', '#'}};  // no loaded cell looks like it
     auto expected = std::make_unique<WorldMap>();

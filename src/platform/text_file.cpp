@@ -9,6 +9,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "platform/internal.h"
 #include "platform/testing.h"
 
@@ -43,6 +47,44 @@ size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length, bool& retu
         }
     }
     return out;
+}
+
+// Where the first 26 or CR stands in text[0, length), or length. Most chunks hold neither:
+// one SIMD pass over them in place of a search for each.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) size_t firstEndOrReturnWide(const unsigned char* text,
+                                                            size_t length) {
+    const __m256i end = _mm256_set1_epi8(endOfText);
+    const __m256i ret = _mm256_set1_epi8('\r');
+    size_t i = 0;
+    for (; i + 64 <= length; i += 64) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32));
+        __m256i found =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, end), _mm256_cmpeq_epi8(a, ret)),
+                            _mm256_or_si256(_mm256_cmpeq_epi8(b, end), _mm256_cmpeq_epi8(b, ret)));
+        if (!_mm256_testz_si256(found, found)) {
+            break;
+        }
+    }
+    for (; i < length; ++i) {
+        if (text[i] == endOfText || text[i] == '\r') {
+            return i;
+        }
+    }
+    return length;
+}
+#endif
+
+size_t firstEndOrReturn(const unsigned char* text, size_t length) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (widestMoves() >= 32) {
+        return firstEndOrReturnWide(text, length);
+    }
+#endif
+    auto* end = static_cast<const unsigned char*>(std::memchr(text, endOfText, length));
+    auto* ret = static_cast<const unsigned char*>(std::memchr(text, '\r', length));
+    return size_t(std::min(end ? end : text + length, ret ? ret : text + length) - text);
 }
 
 }  // namespace
@@ -124,7 +166,8 @@ bool TextFile::fill() {
         size_t got = readRaw(buffer_ + start, sizeof buffer_ - start);
         bool fileDone = got == 0;
         size_t raw = start + got;
-        if (void* stop = std::memchr(buffer_, endOfText, raw)) {
+        size_t first = firstEndOrReturn(buffer_, raw);
+        if (void* stop = std::memchr(buffer_ + first, endOfText, raw - first)) {
             raw = size_t(static_cast<unsigned char*>(stop) - buffer_);
             fileDone = true;
         }
@@ -133,7 +176,8 @@ bool TextFile::fill() {
             --raw;
         }
         returnsKept_ = false;
-        length_ = dropReturnsBeforeLineFeeds(buffer_, raw, returnsKept_);
+        first = std::min(first, raw);  // no CR before it
+        length_ = first + dropReturnsBeforeLineFeeds(buffer_ + first, raw - first, returnsKept_);
         ended_ = fileDone;
     }
     return length_ > 0;

@@ -168,13 +168,13 @@ uint64_t widenedBytes(uint64_t v) {
     return (v | v << 8) & 0x00FF00FF00FF00FF;
 }
 
-// Eight columns of a block of eight rows at once, where there are no 16-byte moves: the 8 x 8
-// bytes are turned over in registers (rows become columns), and each column's eight cells go out
-// in two 8-byte stores.
-void storeEightColumns(const RowBlock& block, size_t x, int firstRow) {
+// Eight columns of eight rows of a block from `row` on, at once: where there are no 16-byte
+// moves, and for a block short of rows. The 8 x 8 bytes are turned over in registers (rows
+// become columns), and each column's eight cells go out in two 8-byte stores.
+void storeEightColumns(const RowBlock& block, size_t x, int row, int firstRow) {
     uint64_t r[narrowBlockRows];
     for (int k = 0; k < narrowBlockRows; ++k) {
-        std::memcpy(&r[k], block.text[k] + x, 8);
+        std::memcpy(&r[k], block.text[row + k] + x, 8);
     }
     auto swap = [&r](int a, int b, int shift, uint64_t mask) {
         uint64_t t = ((r[a] >> shift) ^ r[b]) & mask;
@@ -193,7 +193,7 @@ void storeEightColumns(const RowBlock& block, size_t x, int firstRow) {
     for (int j = 0; j < 8; ++j) {
         uint64_t low = widenedBytes(r[j] & 0xFFFFFFFF);
         uint64_t high = widenedBytes(r[j] >> 32);
-        TileCode* cells = &worldMap[x + j][firstRow];
+        TileCode* cells = &worldMap[x + j][firstRow + row];
         std::memcpy(static_cast<void*>(cells), &low, 8);
         std::memcpy(static_cast<void*>(cells + 4), &high, 8);
     }
@@ -234,28 +234,42 @@ size_t storeFullColumns(const RowBlock& block, size_t end, int firstRow) {
     size_t x = 0;
     if constexpr (std::endian::native == std::endian::little) {
         for (; x + 8 <= end; x += 8) {
-            storeEightColumns(block, x, firstRow);
+            storeEightColumns(block, x, 0, firstRow);
         }
     }
     return x;
 }
 
 // Up to the shortest row every row of the block has a character, which keeps the inner loops
-// free of tests; the columns past it check each row's length.
+// free of tests; the columns past it check each row's length. A block short of rows (the last of
+// a map of 1000 rows has 8) is turned over 8 rows at a time as far as it can.
 void storeRows(const RowBlock& block, int firstRow) {
     static_assert(sizeof(TileCode) == 2 && std::is_trivially_copyable_v<TileCode> &&
                   blockRows == 32 && narrowBlockRows == 8);
     const size_t* lengths = block.length;
     size_t shortest = *std::min_element(lengths, lengths + block.rows);
     size_t widest = *std::max_element(lengths, lengths + block.rows);
-    size_t x = block.rows == block.capacity ? storeFullColumns(block, shortest, firstRow) : 0;
-    for (; x < shortest; ++x) {
+    size_t turnedColumns = 0;  // rows [0, turnedRows) are stored in columns [0, turnedColumns)
+    int turnedRows = 0;
+    if (block.rows == block.capacity) {
+        turnedColumns = storeFullColumns(block, shortest, firstRow);
+        turnedRows = block.rows;
+    } else if constexpr (std::endian::native == std::endian::little) {
+        turnedColumns = shortest / 8 * 8;
+        turnedRows = turnedColumns > 0 ? block.rows / 8 * 8 : 0;
+        for (int row = 0; row < turnedRows; row += 8) {
+            for (size_t x = 0; x < turnedColumns; x += 8) {
+                storeEightColumns(block, x, row, firstRow);
+            }
+        }
+    }
+    for (size_t x = turnedRows < block.rows ? 0 : turnedColumns; x < shortest; ++x) {
         TileCode* cells = &worldMap[x][firstRow];
-        for (int k = 0; k < block.rows; ++k) {
+        for (int k = x < turnedColumns ? turnedRows : 0; k < block.rows; ++k) {
             cells[k] = tileFrom(block.text[k][x]);
         }
     }
-    for (x = shortest; x < widest; ++x) {
+    for (size_t x = shortest; x < widest; ++x) {
         TileCode* cells = &worldMap[x][firstRow];
         for (int k = 0; k < block.rows; ++k) {
             if (x < lengths[k]) {
