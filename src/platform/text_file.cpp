@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string_view>
@@ -24,47 +25,25 @@ constexpr int endOfText = 26;  // Ctrl-Z: nothing from it on is read
 
 std::atomic<bool> readsCut{false};
 
-// Removes each CR that stands right before a LF, in place; returns the new length and tells
-// whether a CR was kept. Whole runs between CRs move at once, as CRs are few.
-size_t dropReturnsBeforeLineFeeds(unsigned char* text, size_t length, bool& returnKept) {
-    size_t out = 0;
-    size_t in = 0;
-    while (in < length) {
-        auto* found = static_cast<unsigned char*>(std::memchr(text + in, '\r', length - in));
-        size_t runEnd = found ? size_t(found - text) : length;
-        if (out != in) {
-            std::memmove(text + out, text + in, runEnd - in);
-        }
-        out += runEnd - in;
-        in = runEnd;
-        if (!found) {
-            break;
-        }
-        ++in;
-        if (in == length || text[in] != '\n') {
-            text[out++] = '\r';
-            returnKept = true;
-        }
-    }
-    return out;
-}
-
 // Where the first 26 or CR stands in text[0, length), or length. Most chunks hold neither:
 // one SIMD pass over them in place of a search for each.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-__attribute__((target("avx2"))) size_t firstEndOrReturnWide(const unsigned char* text,
-                                                            size_t length) {
-    const __m256i end = _mm256_set1_epi8(endOfText);
-    const __m256i ret = _mm256_set1_epi8('\r');
+// One bit for each of 32 bytes from `at` that is a 26 or a CR.
+__attribute__((target("avx2"), always_inline)) inline uint32_t endsOrReturnsAt(
+    const unsigned char* at) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    return uint32_t(
+        _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(endOfText)),
+                                             _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')))));
+}
+
+__attribute__((target("avx2,bmi"))) size_t firstEndOrReturnWide(const unsigned char* text,
+                                                                size_t length) {
     size_t i = 0;
     for (; i + 64 <= length; i += 64) {
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32));
-        __m256i found =
-            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, end), _mm256_cmpeq_epi8(a, ret)),
-                            _mm256_or_si256(_mm256_cmpeq_epi8(b, end), _mm256_cmpeq_epi8(b, ret)));
-        if (!_mm256_testz_si256(found, found)) {
-            break;
+        uint64_t bits = endsOrReturnsAt(text + i) | uint64_t(endsOrReturnsAt(text + i + 32)) << 32;
+        if (bits != 0) {
+            return i + size_t(_tzcnt_u64(bits));
         }
     }
     for (; i < length; ++i) {
@@ -154,7 +133,8 @@ size_t TextFile::readRaw(unsigned char* into, size_t room) {
 }
 
 // Reads the next chunk and turns it into text in place (it only ever shrinks): CR LF becomes
-// LF, a 26 ends the text. A CR that ends a chunk is held back until the next byte is known.
+// LF, a 26 ends the text. A CR that ends a chunk is held back until the next byte is known. One
+// pass finds both: the runs between CRs move down at once, as CRs are few.
 bool TextFile::fill() {
     position_ = length_ = 0;
     while (length_ == 0 && isOpen() && !ended_) {
@@ -166,18 +146,30 @@ bool TextFile::fill() {
         size_t got = readRaw(buffer_ + start, sizeof buffer_ - start);
         bool fileDone = got == 0;
         size_t raw = start + got;
-        size_t first = firstEndOrReturn(buffer_, raw);
-        if (void* stop = std::memchr(buffer_ + first, endOfText, raw - first)) {
-            raw = size_t(static_cast<unsigned char*>(stop) - buffer_);
-            fileDone = true;
-        }
-        if (!fileDone && buffer_[raw - 1] == '\r') {
-            heldReturn_ = true;
-            --raw;
-        }
         returnsKept_ = false;
-        first = std::min(first, raw);  // no CR before it
-        length_ = first + dropReturnsBeforeLineFeeds(buffer_ + first, raw - first, returnsKept_);
+        size_t out = 0;
+        for (size_t in = 0; in < raw;) {
+            size_t runEnd = in + firstEndOrReturn(buffer_ + in, raw - in);
+            if (out != in) {
+                std::memmove(buffer_ + out, buffer_ + in, runEnd - in);
+            }
+            out += runEnd - in;
+            if (runEnd == raw) {
+                break;
+            }
+            if (buffer_[runEnd] == endOfText) {
+                fileDone = true;
+                break;
+            }
+            in = runEnd + 1;  // past a CR: dropped before a LF, held at the chunk's end
+            if (in == raw && !fileDone) {
+                heldReturn_ = true;
+            } else if (in == raw || buffer_[in] != '\n') {
+                buffer_[out++] = '\r';
+                returnsKept_ = true;
+            }
+        }
+        length_ = out;
         ended_ = fileDone;
     }
     return length_ > 0;

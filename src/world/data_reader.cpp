@@ -441,23 +441,26 @@ std::optional<std::string_view> DataReader::takeLineReadAhead() {
     return text.substr(0, end);
 }
 
-size_t DataReader::takeEqualLinesReadAhead(size_t width, size_t most, const char*& text) {
+std::optional<size_t> DataReader::takeEqualLinesReadAhead(size_t width, size_t most,
+                                                          const char*& text) {
     std::string_view ahead = file_.readAhead();
     size_t stride = width + 1;
     size_t count = std::min(most, ahead.size() / stride);
     for (size_t k = 0; k < count; ++k) {
         if (ahead[k * stride + width] != '\n') {
-            return 0;
+            return std::nullopt;
         }
     }
     // Those are `count` line ends: one more anywhere in the lines would end one of them early.
     std::string_view lines = ahead.substr(0, count * stride);
     size_t found = file_.bufferedMayHoldReturn() ? lineEnds<true>(lines) : lineEnds<false>(lines);
-    if (count == 0 || found != count) {
-        return 0;
+    if (found != count) {
+        return std::nullopt;
     }
     file_.skip(lines.size());
-    lastLineEnd_ = '\n';
+    if (count > 0) {
+        lastLineEnd_ = '\n';
+    }
     text = lines.data();
     return count;
 }

@@ -40,9 +40,10 @@ public:
     std::optional<std::string_view> takeLineReadAhead();
     // The next lines, at most `most`, when every one of them that stands whole in the text read
     // ahead is `width` bytes long and ends in LF: all taken as readLine would take them and seen
-    // in place, line k at k * (width + 1), good until the next read of this reader goes to the
-    // file. Returns how many; none when any of them is of another length or end.
-    size_t takeEqualLinesReadAhead(size_t width, size_t most, const char*& text);
+    // in place, line k at `text` + k * (width + 1), good until the next read of this reader goes
+    // to the file. Returns how many (0 when not one stands whole); nothing, and nothing is
+    // taken, when any of them is of another length or end.
+    std::optional<size_t> takeEqualLinesReadAhead(size_t width, size_t most, const char*& text);
 
     // The text the last number read converted (quotes taken out, at most tokenCapacity bytes).
     std::string_view lastToken() const { return {token_, tokenLength_}; }

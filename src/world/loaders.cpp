@@ -282,8 +282,8 @@ void storeRows(const RowBlock& block, int firstRow) {
 // A row whose line stands whole in the reader's text is seen there; any other is read into its
 // copy, after the rows seen in place have moved to theirs. A map's rows are mostly of one width:
 // after a row seen in place, the rows that follow it in the text are taken at once when all are
-// as wide as it (one pass over them in place of a line end search per row). When they are not,
-// the rest of the block goes row by row, so a ragged file costs at most that one pass more.
+// as wide as it (one pass over them in place of a line end search per row). When one is not, the
+// rest of the block goes row by row, so a ragged file costs at most that one pass more.
 void readMapRows(DataReader& reader) {
     RowBlock block;
     block.capacity = platform::widestMoves() >= 16 ? blockRows : narrowBlockRows;
@@ -298,8 +298,9 @@ void readMapRows(DataReader& reader) {
             size_t room = size_t(std::min(block.capacity - k, mapSize - firstRow - k));
             size_t taken = 0;
             if (width != unknown && rowsAlike) {
-                taken = reader.takeEqualLinesReadAhead(width, room, text);
-                rowsAlike = taken > 0;
+                std::optional<size_t> alike = reader.takeEqualLinesReadAhead(width, room, text);
+                rowsAlike = alike.has_value();
+                taken = alike.value_or(0);
             }
             if (taken > 0) {
                 for (size_t n = 0; n < taken; ++n) {
