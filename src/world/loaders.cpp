@@ -100,6 +100,42 @@ void storeSixteenBySixteen(const RowBlock& block, size_t x, int row, int firstRo
     }
 }
 
+// Sixteen columns of eight rows from `row` on, for a block short of rows: the same interleaves
+// on 8 x 16 bytes leave each register holding two columns of eight cells.
+void storeEightRowsSixteen(const RowBlock& block, size_t x, int row, int firstRow) {
+    __m128i rowPairs[8];
+    for (int p = 0; p < 4; ++p) {
+        const char* even = block.text[row + 2 * p] + x;
+        const char* odd = block.text[row + 2 * p + 1] + x;
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(even));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd));
+        rowPairs[p] = _mm_unpacklo_epi8(a, b);      // columns 0-7, two rows each
+        rowPairs[p + 4] = _mm_unpackhi_epi8(a, b);  // columns 8-15
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int half = 0; half < 2; ++half) {
+        const __m128i* pairs = rowPairs + 4 * half;
+        // Rows 0-3 and 4-7 of columns 8 half + 0-3, then of + 4-7.
+        __m128i top[2] = {_mm_unpacklo_epi16(pairs[0], pairs[1]),
+                          _mm_unpackhi_epi16(pairs[0], pairs[1])};
+        __m128i bottom[2] = {_mm_unpacklo_epi16(pairs[2], pairs[3]),
+                             _mm_unpackhi_epi16(pairs[2], pairs[3])};
+        for (int group = 0; group < 2; ++group) {
+            __m128i columnPairs[2] = {_mm_unpacklo_epi32(top[group], bottom[group]),
+                                      _mm_unpackhi_epi32(top[group], bottom[group])};
+            for (int pair = 0; pair < 2; ++pair) {
+                size_t column = x + size_t(8 * half + 4 * group + 2 * pair);
+                TileCode* first = &worldMap[column][firstRow + row];
+                TileCode* second = &worldMap[column + 1][firstRow + row];
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(first),
+                                 _mm_unpacklo_epi8(columnPairs[pair], zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(second),
+                                 _mm_unpackhi_epi8(columnPairs[pair], zero));
+            }
+        }
+    }
+}
+
 void storeSixteenColumns(const RowBlock& block, size_t x, int firstRow) {
     for (int row = 0; row < blockRows; row += 16) {
         storeSixteenBySixteen(block, x, row, firstRow);
@@ -240,9 +276,40 @@ size_t storeFullColumns(const RowBlock& block, size_t end, int firstRow) {
     return x;
 }
 
+// The first `rows` rows (a multiple of 8) of a block short of rows, in columns [0, end): sixteen
+// columns at a time with 16-byte moves (the last few again with the ones before them), else
+// eight at a time. Returns how many columns it stored.
+size_t storeEightRowGroups(const RowBlock& block, int rows, size_t end, int firstRow) {
+#if defined(__SSE2__)
+    if (platform::widestMoves() >= 16 && end >= 16) {
+        for (int row = 0; row < rows; row += 8) {
+            size_t x = 0;
+            for (; x + 16 <= end; x += 16) {
+                storeEightRowsSixteen(block, x, row, firstRow);
+            }
+            if (x < end) {
+                storeEightRowsSixteen(block, end - 16, row, firstRow);
+            }
+        }
+        return end;
+    }
+#endif
+    size_t columns = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        columns = end / 8 * 8;
+        for (int row = 0; row < rows; row += 8) {
+            for (size_t x = 0; x < columns; x += 8) {
+                storeEightColumns(block, x, row, firstRow);
+            }
+        }
+    }
+    return columns;
+}
+
 // Up to the shortest row every row of the block has a character, which keeps the inner loops
 // free of tests; the columns past it check each row's length. A block short of rows (the last of
-// a map of 1000 rows has 8) is turned over 8 rows at a time as far as it can.
+// a map of 1000 rows has 8) is turned over 8 rows at a time as far as it can: with the 8-byte
+// turn alone its 8000 cells took 2% of the shipped map's load.
 void storeRows(const RowBlock& block, int firstRow) {
     static_assert(sizeof(TileCode) == 2 && std::is_trivially_copyable_v<TileCode> &&
                   blockRows == 32 && narrowBlockRows == 8);
@@ -254,14 +321,9 @@ void storeRows(const RowBlock& block, int firstRow) {
     if (block.rows == block.capacity) {
         turnedColumns = storeFullColumns(block, shortest, firstRow);
         turnedRows = block.rows;
-    } else if constexpr (std::endian::native == std::endian::little) {
-        turnedColumns = shortest / 8 * 8;
-        turnedRows = turnedColumns > 0 ? block.rows / 8 * 8 : 0;
-        for (int row = 0; row < turnedRows; row += 8) {
-            for (size_t x = 0; x < turnedColumns; x += 8) {
-                storeEightColumns(block, x, row, firstRow);
-            }
-        }
+    } else {
+        turnedRows = block.rows / 8 * 8;
+        turnedColumns = storeEightRowGroups(block, turnedRows, shortest, firstRow);
     }
     for (size_t x = turnedRows < block.rows ? 0 : turnedColumns; x < shortest; ++x) {
         TileCode* cells = &worldMap[x][firstRow];
