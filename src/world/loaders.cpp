@@ -62,16 +62,22 @@ struct RowBlock {
 // Sixteen columns of sixteen rows: the 16 x 16 bytes are turned over with byte, word and
 // doubleword interleaves, which leave each register holding two half columns; interleaving those
 // with zero both parts them and widens each byte to its cell's 16 bits.
-void storeSixteenBySixteen(const RowBlock& block, size_t x, int row, int firstRow) {
-    __m128i rowPairs[16];
-    for (int p = 0; p < 8; ++p) {
+// Sixteen columns of `2 pairs` rows from `row` on, two rows interleaved in each register: columns
+// 0-7 in rowPairs[0, pairs), columns 8-15 in rowPairs[pairs, 2 pairs).
+void interleaveRowPairs(const RowBlock& block, size_t x, int row, int pairs, __m128i* rowPairs) {
+    for (int p = 0; p < pairs; ++p) {
         const char* even = block.text[row + 2 * p] + x;
         const char* odd = block.text[row + 2 * p + 1] + x;
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(even));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd));
-        rowPairs[p] = _mm_unpacklo_epi8(a, b);      // columns 0-7, two rows each
-        rowPairs[p + 8] = _mm_unpackhi_epi8(a, b);  // columns 8-15
+        rowPairs[p] = _mm_unpacklo_epi8(a, b);
+        rowPairs[p + pairs] = _mm_unpackhi_epi8(a, b);
     }
+}
+
+void storeSixteenBySixteen(const RowBlock& block, size_t x, int row, int firstRow) {
+    __m128i rowPairs[16];
+    interleaveRowPairs(block, x, row, 8, rowPairs);
     // Four rows of four columns each: [quad][column group].
     __m128i quads[4][4];
     for (int q = 0; q < 4; ++q) {
@@ -104,14 +110,7 @@ void storeSixteenBySixteen(const RowBlock& block, size_t x, int row, int firstRo
 // on 8 x 16 bytes leave each register holding two columns of eight cells.
 void storeEightRowsSixteen(const RowBlock& block, size_t x, int row, int firstRow) {
     __m128i rowPairs[8];
-    for (int p = 0; p < 4; ++p) {
-        const char* even = block.text[row + 2 * p] + x;
-        const char* odd = block.text[row + 2 * p + 1] + x;
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(even));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(odd));
-        rowPairs[p] = _mm_unpacklo_epi8(a, b);      // columns 0-7, two rows each
-        rowPairs[p + 4] = _mm_unpackhi_epi8(a, b);  // columns 8-15
-    }
+    interleaveRowPairs(block, x, row, 4, rowPairs);
     const __m128i zero = _mm_setzero_si128();
     for (int half = 0; half < 2; ++half) {
         const __m128i* pairs = rowPairs + 4 * half;
