@@ -15,6 +15,18 @@ run_program() {
         >"$work/out" 2>"$work/stderr" || status=$?
 }
 
+# expect_refused LABEL [ARGUMENT...]: the game refuses its command line with status 2, one line
+# on standard error and nothing on standard output.
+expect_refused() {
+    local label="$1"
+    shift
+    run_program "$work" "$game" "$@"
+    [ "$status" -eq 2 ] || fail "$label: exit status $status, not 2"
+    [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$label: not one line on standard error"
+    [ ! -s "$work/out" ] || fail "$label: something on standard output"
+    step "$label: status 2, \"$(cat "$work/stderr")\""
+}
+
 scenario_command_line() {
     write_test_world "$work"
     mkdir -p "$work/plain"
@@ -34,21 +46,13 @@ scenario_command_line() {
     step "--version: \"$(cat "$work/out")\", status 0"
     # Status 2 with no display: the line came before any window was tried.
     for args in --fullscreen -x "$work/missing" "$work/plain" "$work/data/map.txt"; do
-        run_program "$work" "$game" "$args"
-        [ "$status" -eq 2 ] || fail "$args: exit status $status, not 2"
-        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$args: not one line on standard error"
-        [ ! -s "$work/out" ] || fail "$args: something on standard output"
-        step "$args: status 2, \"$(cat "$work/stderr")\""
+        expect_refused "$args" "$args"
     done
     # The help and the version only alone: with anything else, a wrong command line.
     local -a words
     for args in "--help $work" "-v --help" "$work -h"; do
         read -r -a words <<<"$args"
-        run_program "$work" "$game" "${words[@]}"
-        [ "$status" -eq 2 ] || fail "$args: exit status $status, not 2"
-        [ "$(wc -l <"$work/stderr")" -eq 1 ] || fail "$args: not one line on standard error"
-        [ ! -s "$work/out" ] || fail "$args: something on standard output"
-        step "$args: status 2, \"$(cat "$work/stderr")\""
+        expect_refused "$args" "${words[@]}"
     done
     # A lone dash names a folder, and so does whatever follows --: the game goes on to its
     # window (status 1 with no display), with no help and no option refused.

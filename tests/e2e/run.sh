@@ -196,16 +196,24 @@ tap() {
     xdotool click 1
 }
 
-# Esc held until the program ends; its exit status must be 0.
-quit_with_esc() {
+# hold_esc_until_gone PID WHAT: Esc held down until process PID ends, then let go; fails when
+# it outlives the deadline. Leaves its exit status in $status.
+hold_esc_until_gone() {
+    local pid="$1" what="$2" until=$((SECONDS + deadline_seconds))
     xdotool keydown Escape
-    local until=$((SECONDS + deadline_seconds)) status=0
-    while kill -0 "$game_pid" 2>/dev/null; do
-        [ $SECONDS -lt $until ] || { xdotool keyup Escape; fail "Esc held did not end the program"; }
+    while kill -0 "$pid" 2>/dev/null; do
+        [ $SECONDS -lt $until ] || { xdotool keyup Escape; fail "Esc held did not end $what"; }
         sleep 0.05
     done
     xdotool keyup Escape
-    wait "$game_pid" || status=$?
+    status=0
+    wait "$pid" || status=$?
+}
+
+# Esc held until the program ends; its exit status must be 0.
+quit_with_esc() {
+    local status
+    hold_esc_until_gone "$game_pid" "the program"
     game_pid=""
     [ "$status" -eq 0 ] || fail "exit status $status after Esc, not 0"
     step "Esc held ended the program with status 0"
@@ -409,15 +417,8 @@ scenario_tiled_watch() {
         fail "the saved cell showed more than 1 s after the save"
     expect "the rest of the view as it was" "${start_view[@]}"
 
-    xdotool keydown Escape
-    local status=0
-    until=$((SECONDS + deadline_seconds))
-    while kill -0 "$tool_pid" 2>/dev/null; do
-        [ $SECONDS -lt $until ] || { xdotool keyup Escape; fail "Esc held did not end the tool"; }
-        sleep 0.05
-    done
-    xdotool keyup Escape
-    wait "$tool_pid" || status=$?
+    local status
+    hold_esc_until_gone "$tool_pid" "the tool"
     kill -0 "$game_pid" 2>/dev/null && fail "the game outlived the tool"
     game_pid=""
     [ "$status" -eq 0 ] || fail "tilewalker-tiled ended with status $status after Esc, not 0"
